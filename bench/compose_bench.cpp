@@ -1,0 +1,96 @@
+// The composition against its floor: one allocation of the same final size
+// and one copy of that many bytes, which no composition can undercut. Prints
+// the ratio per input size and, last, the worst of them.
+#include "bytes.h"
+#include "compose.h"
+
+#include <oleaut_host.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kSizes[] = {0, 3, 100, 4096, 32'767, 65'536, 1 << 20, 1 << 24};
+
+std::size_t final_size(std::size_t length) {
+  const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(length & 0xFFFFU));
+  return length + 18 + (count > 0 ? static_cast<std::size_t>(count) : 0);
+}
+
+void composition(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const std::string text(length, 'b');
+  for (auto _ : state) {
+    BSTR result = rueckgabe::compose(text.c_str());
+    benchmark::DoNotOptimize(result);
+    SysFreeString(result);
+  }
+}
+
+void floor(benchmark::State& state) {
+  const std::size_t total = final_size(static_cast<std::size_t>(state.range(0)));
+  const std::string source(total, 'b');
+  for (auto _ : state) {
+    BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
+    rueckgabe::copy_bytes(reinterpret_cast<char*>(result), source.data(), total);
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+    SysFreeString(result);
+  }
+}
+
+// Keeps the time per iteration of every run while the console shows them.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        times[{run.run_name.function_name, run.run_name.args}] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // By benchmark and argument, e.g. {"floor", "4096"}.
+  std::map<std::pair<std::string, std::string>, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  oleaut_host::poison_new_blocks(false);
+  // Interleaved per size, so drift in the machine's speed hits both sides.
+  for (const std::int64_t size : kSizes) {
+    benchmark::RegisterBenchmark("floor", floor)->Arg(size);
+    benchmark::RegisterBenchmark("composition", composition)->Arg(size);
+  }
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%12s %14s %14s %8s\n", "input bytes", "composition", "floor", "ratio");
+  double worst = 0;
+  std::int64_t worst_size = 0;
+  for (const std::int64_t size : kSizes) {
+    const double ours = reporter.times[{"composition", std::to_string(size)}];
+    const double base = reporter.times[{"floor", std::to_string(size)}];
+    if (base <= 0) {
+      continue;
+    }
+    const double ratio = ours / base;
+    std::printf("%12lld %11.1f ns %11.1f ns %8.2f\n", static_cast<long long>(size), ours, base, ratio);
+    if (ratio > worst) {
+      worst = ratio;
+      worst_size = size;
+    }
+  }
+  std::printf("worst ratio to floor: %.2f at %lld bytes\n", worst, static_cast<long long>(worst_size));
+  benchmark::Shutdown();
+  return 0;
+}

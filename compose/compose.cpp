@@ -1,0 +1,41 @@
+#include "compose.h"
+
+#include "bytes.h"
+#include "scan.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace rueckgabe {
+namespace {
+
+// " DLL R\xFC" "ckgabewert ": the u-umlaut is the single Windows-1252 byte,
+// never translated.
+constexpr char kTag[] = {' ', 'D', 'L', 'L', ' ', 'R', '\xFC', 'c', 'k', 'g', 'a', 'b', 'e', 'w', 'e', 'r', 't', ' '};
+constexpr char kFill[] = "#";
+
+}  // namespace
+
+BSTR compose(const char* text) noexcept {
+  const std::size_t length = bounded_length(text, kScanLimit);
+
+  // The run count is the length held in 16 signed bits: it wraps every 65,536
+  // bytes, and a count of zero or below means no run.
+  const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(length & 0xFFFFU));
+  const std::size_t run = count > 0 ? static_cast<std::size_t>(count) : 0;
+
+  // One block of the final size: a result is whole, or null when storage ran
+  // out, and nothing is left allocated either way.
+  const std::size_t total = length + sizeof kTag + run;
+  BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
+  if (result == nullptr) {
+    return nullptr;
+  }
+  char* out = reinterpret_cast<char*>(result);
+  copy_bytes(out, text, length);
+  std::memcpy(out + length, kTag, sizeof kTag);
+  fill_bytes(out + length + sizeof kTag, kFill[0], run);
+  return result;
+}
+
+}  // namespace rueckgabe

@@ -1,0 +1,75 @@
+// Arbitrary text bytes and an arbitrary refusal point. Every result must be
+// the definition's, or null with nothing allocated when its allocation was
+// refused. The text is placed against an unreadable page so that any read
+// past it faults, and each scan is checked under a limit taken from the input.
+#include "compose.h"
+#include "expected.h"
+#include "guarded_buffer.h"
+#include "scan.h"
+
+#include <oleaut_host.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kMaxText = 1 << 16;
+
+std::size_t plain_length(const char* text, std::size_t limit) {
+  std::size_t length = 0;
+  while (length < limit && text[length] != '\0') {
+    ++length;
+  }
+  return length;
+}
+
+void check(bool holds) {
+  if (!holds) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const rueckgabe::testing::guarded_buffer buffer(kMaxText + 1);
+  if (size < 3 || size - 3 > kMaxText) {
+    return 0;
+  }
+  const std::size_t refuse = data[0] % 3;  // none, the first or the second allocation
+  const std::size_t limit = static_cast<std::size_t>(data[1]) << 8 | data[2];
+  const std::size_t length = size - 3;
+
+  // The text ends exactly at the page edge, with or without a NUL inside.
+  char* text = buffer.data() + buffer.size() - length;
+  std::memcpy(text, data + 3, length);
+  const std::size_t vouched = plain_length(text, length);
+  if (vouched == length) {
+    // No NUL inside: only a limit within the text is a fair question.
+    check(rueckgabe::scan_sse2(text, limit < length ? limit : length) == (limit < length ? limit : length));
+  } else {
+    const std::size_t want = plain_length(text, limit);
+    check(rueckgabe::scan_sse2(text, limit) == want);
+    check(rueckgabe::bounded_length(text, limit) == want);
+    if (rueckgabe::avx2_usable()) {
+      check(rueckgabe::scan_avx2(text, limit) == want);
+    }
+
+    const std::size_t live = oleaut_host::live_blocks();
+    oleaut_host::refuse_next(refuse);
+    BSTR result = rueckgabe::compose(text);
+    oleaut_host::refuse_next(0);
+    if (refuse == 1) {
+      check(result == nullptr && oleaut_host::live_blocks() == live);
+    } else {
+      const std::string want_bytes = rueckgabe::testing::expected_result(text);
+      check(result != nullptr && SysStringByteLen(result) == want_bytes.size());
+      check(std::string_view(reinterpret_cast<const char*>(result), want_bytes.size()) == want_bytes);
+      SysFreeString(result);
+    }
+  }
+  return 0;
+}
