@@ -4,8 +4,9 @@
 #pragma once
 
 #if defined(_WIN32)
-#include <oleauto.h>
 #include <windows.h>
+
+#include <oleauto.h>
 #else
 #include <oleaut_host.h>
 #endif

@@ -1,0 +1,20 @@
+# clang with lld for a MinGW target (RUECKGABE_TRIPLE), on the MinGW headers
+# and import libraries, and GCC's posix-thread C++ library for the tests.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET ${RUECKGABE_TRIPLE})
+set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_TRIPLE})
+set(CMAKE_RC_COMPILER ${RUECKGABE_TRIPLE}-windres)
+set(RUECKGABE_LINKER lld)
+
+file(GLOB gcc_dirs /usr/lib/gcc/${RUECKGABE_TRIPLE}/*-posix)
+list(GET gcc_dirs 0 gcc_dir)
+set(cxx_include ${gcc_dir}/include/c++)
+set(CMAKE_CXX_FLAGS_INIT
+    "-nostdinc++ -isystem ${cxx_include} -isystem ${cxx_include}/${RUECKGABE_TRIPLE} -isystem ${cxx_include}/backward")
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_dir}")
+endforeach()
+# GCC's std::thread sits on winpthreads, which the clang driver does not add.
+set(RUECKGABE_TEST_LIBRARIES pthread)
