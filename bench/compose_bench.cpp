@@ -3,13 +3,13 @@
 // the ratio per input size and, last, the worst of them.
 #include "bytes.h"
 #include "compose.h"
+#include "ratio_table.h"
 
 #include <oleaut_host.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,12 +17,8 @@
 
 namespace {
 
-constexpr std::int64_t kSizes[] = {0, 3, 100, 4096, 32'767, 65'536, 1 << 20, 1 << 24};
-
-std::size_t final_size(std::size_t length) {
-  const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(length & 0xFFFFU));
-  return length + 18 + (count > 0 ? static_cast<std::size_t>(count) : 0);
-}
+using rueckgabe::bench::final_size;
+using rueckgabe::bench::kSizes;
 
 void composition(benchmark::State& state) {
   const auto length = static_cast<std::size_t>(state.range(0));
@@ -74,23 +70,12 @@ int main(int argc, char** argv) {
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%12s %14s %14s %8s\n", "input bytes", "composition", "floor", "ratio");
-  double worst = 0;
-  std::int64_t worst_size = 0;
+  std::vector<rueckgabe::bench::ratio_row> rows;
   for (const std::int64_t size : kSizes) {
-    const double ours = reporter.times[{"composition", std::to_string(size)}];
-    const double base = reporter.times[{"floor", std::to_string(size)}];
-    if (base <= 0) {
-      continue;
-    }
-    const double ratio = ours / base;
-    std::printf("%12lld %11.1f ns %11.1f ns %8.2f\n", static_cast<long long>(size), ours, base, ratio);
-    if (ratio > worst) {
-      worst = ratio;
-      worst_size = size;
-    }
+    rows.push_back(
+        {size, reporter.times[{"composition", std::to_string(size)}], reporter.times[{"floor", std::to_string(size)}]});
   }
-  std::printf("worst ratio to floor: %.2f at %lld bytes\n", worst, static_cast<long long>(worst_size));
+  rueckgabe::bench::print_ratio_table(rows);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,0 +1,40 @@
+// What the benchmarks share: the input sizes, the size of the result the
+// floor allocates, and the table they print.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace rueckgabe::bench {
+
+inline constexpr std::int64_t kSizes[] = {0, 3, 100, 4096, 32'767, 65'536, 1 << 20, 1 << 24};
+
+inline std::size_t final_size(std::size_t length) {
+  const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(length & 0xFFFFU));
+  return length + 18 + (count > 0 ? static_cast<std::size_t>(count) : 0);
+}
+
+struct ratio_row {
+  std::int64_t size;
+  double composition_ns;
+  double floor_ns;
+};
+
+inline void print_ratio_table(const std::vector<ratio_row>& rows) {
+  std::printf("\n%12s %14s %14s %8s\n", "input bytes", "composition", "floor", "ratio");
+  double worst = 0;
+  std::int64_t worst_size = 0;
+  for (const ratio_row& row : rows) {
+    const double ratio = row.composition_ns / row.floor_ns;
+    std::printf("%12lld %11.1f ns %11.1f ns %8.2f\n", static_cast<long long>(row.size), row.composition_ns,
+                row.floor_ns, ratio);
+    if (ratio > worst) {
+      worst = ratio;
+      worst_size = row.size;
+    }
+  }
+  std::printf("worst ratio to floor: %.2f at %lld bytes\n", worst, static_cast<long long>(worst_size));
+}
+
+}  // namespace rueckgabe::bench
