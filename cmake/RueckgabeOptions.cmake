@@ -14,9 +14,11 @@ if(RUECKGABE_SANITIZE)
   add_link_options(-fsanitize=${RUECKGABE_SANITIZE})
 endif()
 
-function(rueckgabe_warnings target)
-  target_compile_options(${target} PRIVATE
+set(RUECKGABE_WARNINGS
     -Wall -Wextra -Wpedantic -Werror
     -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnon-virtual-dtor
     -Wold-style-cast -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wundef)
+
+function(rueckgabe_warnings target)
+  target_compile_options(${target} PRIVATE ${RUECKGABE_WARNINGS})
 endfunction()

@@ -8,8 +8,7 @@ set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_TRIPLE})
 set(CMAKE_RC_COMPILER ${RUECKGABE_TRIPLE}-windres)
 set(RUECKGABE_LINKER lld)
 
-file(GLOB gcc_dirs /usr/lib/gcc/${RUECKGABE_TRIPLE}/*-posix)
-list(GET gcc_dirs 0 gcc_dir)
+set(gcc_dir ${RUECKGABE_GCC_LIB_DIR})
 set(cxx_include ${gcc_dir}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT
     "-nostdinc++ -isystem ${cxx_include} -isystem ${cxx_include}/${RUECKGABE_TRIPLE} -isystem ${cxx_include}/backward")
