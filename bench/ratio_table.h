@@ -26,6 +26,9 @@ inline void print_ratio_table(const std::vector<ratio_row>& rows) {
   double worst = 0;
   std::int64_t worst_size = 0;
   for (const ratio_row& row : rows) {
+    if (row.floor_ns <= 0) {
+      continue;  // filtered out of this run
+    }
     const double ratio = row.composition_ns / row.floor_ns;
     std::printf("%12lld %11.1f ns %11.1f ns %8.2f\n", static_cast<long long>(row.size), row.composition_ns,
                 row.floor_ns, ratio);

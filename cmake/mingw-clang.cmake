@@ -15,5 +15,6 @@ set(CMAKE_CXX_FLAGS_INIT
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_dir}")
 endforeach()
-# GCC's std::thread sits on winpthreads, which the clang driver does not add.
-set(RUECKGABE_TEST_LIBRARIES pthread)
+# GCC's posix-thread C++ library sits on winpthreads, which the clang driver
+# does not add for C++ programs.
+set(RUECKGABE_CXX_RUNTIME_LIBRARIES pthread)

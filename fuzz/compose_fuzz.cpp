@@ -46,30 +46,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The text ends exactly at the page edge, with or without a NUL inside.
   char* text = buffer.data() + buffer.size() - length;
   std::memcpy(text, data + 3, length);
-  const std::size_t vouched = plain_length(text, length);
-  if (vouched == length) {
-    // No NUL inside: only a limit within the text is a fair question.
-    check(rueckgabe::scan_sse2(text, limit < length ? limit : length) == (limit < length ? limit : length));
-  } else {
-    const std::size_t want = plain_length(text, limit);
-    check(rueckgabe::scan_sse2(text, limit) == want);
-    check(rueckgabe::bounded_length(text, limit) == want);
-    if (rueckgabe::avx2_usable()) {
-      check(rueckgabe::scan_avx2(text, limit) == want);
-    }
+  // Without a NUL inside, only a limit within the text is a fair question,
+  // and the composition (bound 16 MiB) is not asked at all.
+  const bool terminated = plain_length(text, length) < length;
+  const std::size_t fair_limit = terminated || limit < length ? limit : length;
+  const std::size_t want = plain_length(text, fair_limit);
+  check(rueckgabe::scan_sse2(text, fair_limit) == want);
+  check(rueckgabe::bounded_length(text, fair_limit) == want);
+  if (rueckgabe::avx2_usable()) {
+    check(rueckgabe::scan_avx2(text, fair_limit) == want);
+  }
+  if (!terminated) {
+    return 0;
+  }
 
-    const std::size_t live = oleaut_host::live_blocks();
-    oleaut_host::refuse_next(refuse);
-    BSTR result = rueckgabe::compose(text);
-    oleaut_host::refuse_next(0);
-    if (refuse == 1) {
-      check(result == nullptr && oleaut_host::live_blocks() == live);
-    } else {
-      const std::string want_bytes = rueckgabe::testing::expected_result(text);
-      check(result != nullptr && SysStringByteLen(result) == want_bytes.size());
-      check(std::string_view(reinterpret_cast<const char*>(result), want_bytes.size()) == want_bytes);
-      SysFreeString(result);
-    }
+  const std::size_t live = oleaut_host::live_blocks();
+  oleaut_host::refuse_next(refuse);
+  BSTR result = rueckgabe::compose(text);
+  oleaut_host::refuse_next(0);
+  if (refuse == 1) {
+    check(result == nullptr && oleaut_host::live_blocks() == live);
+  } else {
+    const std::string want_bytes = rueckgabe::testing::expected_result(text);
+    check(result != nullptr && SysStringByteLen(result) == want_bytes.size());
+    check(std::string_view(reinterpret_cast<const char*>(result), want_bytes.size()) == want_bytes);
+    SysFreeString(result);
   }
   return 0;
 }
