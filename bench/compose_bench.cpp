@@ -1,15 +1,16 @@
 // The composition against its floor: one allocation of the same final size
-// and one copy of that many bytes, which no composition can undercut. Prints
+// and one copy of that many bytes by the C library's memcpy, which shares no
+// code with the composition and which no composition can undercut. Prints
 // the ratio per input size and, last, the worst of them.
-#include "bytes.h"
 #include "compose.h"
 #include "ratio_table.h"
 
-#include <oleaut_host.h>
+#include <platform_host.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,7 +36,7 @@ void floor(benchmark::State& state) {
   const std::string source(total, 'b');
   for (auto _ : state) {
     BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
-    rueckgabe::copy_bytes(reinterpret_cast<char*>(result), source.data(), total);
+    std::memcpy(result, source.data(), total);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
     SysFreeString(result);
@@ -60,7 +61,7 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oleaut_host::poison_new_blocks(false);
+  platform_host::poison_new_blocks(false);
   // Interleaved per size, so drift in the machine's speed hits both sides.
   for (const std::int64_t size : kSizes) {
     benchmark::RegisterBenchmark("floor", floor)->Arg(size);

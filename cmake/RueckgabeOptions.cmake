@@ -9,6 +9,16 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2)
 endif()
 
+# What the library's own code is built with: it links no C runtime, so no
+# exceptions and no type information. x64 Windows needs unwind data for every
+# frame that is not a leaf (the system walks it for exceptions, debuggers and
+# profilers), and that data needs no runtime; 32-bit Windows unwinds by frame
+# chains, so there is nothing to emit there.
+set(RUECKGABE_LIBRARY_FLAGS -fno-exceptions -fno-rtti)
+if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
+  list(APPEND RUECKGABE_LIBRARY_FLAGS -fno-asynchronous-unwind-tables)
+endif()
+
 if(RUECKGABE_SANITIZE)
   add_compile_options(-fsanitize=${RUECKGABE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${RUECKGABE_SANITIZE})

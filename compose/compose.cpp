@@ -1,10 +1,8 @@
 #include "compose.h"
 
-#include "bytes.h"
-#include "scan.h"
+#include "paths.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace rueckgabe {
 namespace {
@@ -17,7 +15,8 @@ constexpr char kFill[] = "#";
 }  // namespace
 
 BSTR compose(const char* text) noexcept {
-  const std::size_t length = bounded_length(text, kScanLimit);
+  const measured text_read = measure(text, kScanLimit);
+  const std::size_t length = text_read.length;
 
   // The run count is the length held in 16 signed bits: it wraps every 65,536
   // bytes, and a count of zero or below means no run.
@@ -32,9 +31,9 @@ BSTR compose(const char* text) noexcept {
     return nullptr;
   }
   char* out = reinterpret_cast<char*>(result);
-  copy_bytes(out, text, length);
-  std::memcpy(out + length, kTag, sizeof kTag);
-  fill_bytes(out + length + sizeof kTag, kFill[0], run);
+  copy_bytes(out, text, length, text_read.wide);
+  copy_bytes(out + length, kTag, sizeof kTag, false);
+  fill_bytes(out + length + sizeof kTag, kFill[0], run, text_read.wide);
   return result;
 }
 

@@ -2,7 +2,7 @@
 // new byte string holding the text, the tag and a run of '#'.
 #pragma once
 
-#include "oleaut.h"
+#include "platform.h"
 
 #include <cstddef>
 

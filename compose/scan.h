@@ -1,34 +1,26 @@
-// The bounded NUL scan: the length of a text up to its first NUL, never more
-// than `limit`, reading nothing on a page the text does not reach.
+// The bounded NUL scan, for every vector width: the length of a text up to
+// its first NUL, never more than `limit`, reading nothing on a page the text
+// does not reach. Included only by the files that build each path.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace rueckgabe {
-
-// The widest scan this CPU and system support.
-std::size_t bounded_length(const char* text, std::size_t limit) noexcept;
-
-#if defined(__i386__) || defined(__x86_64__)
-// Each scan on its own, for tests and benchmarks; the AVX2 one only where
-// avx2_usable() says so.
-std::size_t scan_sse2(const char* text, std::size_t limit) noexcept;
-std::size_t scan_avx2(const char* text, std::size_t limit) noexcept;
-bool avx2_usable() noexcept;
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
 #endif
+
+namespace rueckgabe {
 
 // The scan loads whole aligned blocks, so it reads bytes ahead of the text
 // and past its NUL, and masks them off: the address sanitizer must not watch
 // it.
+#if defined(__clang__) || defined(__GNUC__)
 #define RUECKGABE_UNWATCHED __attribute__((no_sanitize("address")))
+#else
+#define RUECKGABE_UNWATCHED __declspec(no_sanitize_address)
+#endif
 
-// One algorithm for every vector width. Only aligned loads: an aligned block,
-// or an aligned group of blocks, never straddles a page, and each is loaded
-// only while its first byte is still text under the limit, so every page
-// touched holds a byte the caller vouches for. `Lanes` gives the block width,
-// the blocks in a group, a block's NUL mask (bit i for byte i) and whether a
-// group holds a NUL.
 template <class Lanes>
 RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit) noexcept {
   constexpr std::size_t kBlock = Lanes::kWidth;
@@ -61,7 +53,13 @@ RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit
     hits = Lanes::nul_mask(block);
     next = seen + kBlock;
   }
-  const std::size_t at = seen + static_cast<unsigned>(__builtin_ctz(hits));
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long lowest = 0;
+  _BitScanForward(&lowest, hits);
+#else
+  const auto lowest = static_cast<unsigned>(__builtin_ctz(hits));
+#endif
+  const std::size_t at = seen + lowest;
   return at < limit ? at : limit;
 }
 

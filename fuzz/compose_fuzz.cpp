@@ -7,7 +7,7 @@
 #include "guarded_buffer.h"
 #include "scan.h"
 
-#include <oleaut_host.h>
+#include <platform_host.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const std::size_t live = oleaut_host::live_blocks();
-  oleaut_host::refuse_next(refuse);
+  const std::size_t live = platform_host::live_blocks();
+  platform_host::refuse_next(refuse);
   BSTR result = rueckgabe::compose(text);
-  oleaut_host::refuse_next(0);
+  platform_host::refuse_next(0);
   if (refuse == 1) {
-    check(result == nullptr && oleaut_host::live_blocks() == live);
+    check(result == nullptr && platform_host::live_blocks() == live);
   } else {
     const std::string want_bytes = rueckgabe::testing::expected_result(text);
     check(result != nullptr && SysStringByteLen(result) == want_bytes.size());

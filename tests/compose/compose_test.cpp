@@ -1,12 +1,14 @@
 // Host-only checks of the composition: what happens when storage runs out,
-// and the bounded scan under limits other than the shipped one.
+// the bounded scan under limits other than the shipped one, and copy and
+// fill on each path.
 #include "compose.h"
 #include "expected.h"
+#include "forced_path.h"
 #include "guarded_buffer.h"
-#include "scan.h"
+#include "paths.h"
 #include "under_test.h"
 
-#include <oleaut_host.h>
+#include <platform_host.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,11 @@ namespace rueckgabe::testing {
 
 unique_bstr call_under_test(const char* text) { return unique_bstr(compose(text)); }
 
+bool force_path(forced_path path) {
+  platform_host::deny_features(path == forced_path::sse2);
+  return true;
+}
+
 namespace {
 
 // Refuse each allocation of a call in turn, until a call runs without meeting
@@ -25,35 +32,35 @@ namespace {
 // the call that made it through is whole.
 TEST(storage_exhausted, gives_null_and_leaves_nothing_allocated) {
   for (const char* text : {static_cast<const char*>(nullptr), "", "abc", "a longer text than the tag"}) {
-    const std::size_t live_before = oleaut_host::live_blocks();
+    const std::size_t live_before = platform_host::live_blocks();
     std::size_t refused = 0;
     for (std::size_t k = 1;; ++k) {
-      const std::size_t made_before = oleaut_host::allocations();
-      oleaut_host::refuse_next(k);
+      const std::size_t made_before = platform_host::allocations();
+      platform_host::refuse_next(k);
       unique_bstr result = call_under_test(text);
-      oleaut_host::refuse_next(0);
-      if (oleaut_host::allocations() - made_before < k) {
+      platform_host::refuse_next(0);
+      if (platform_host::allocations() - made_before < k) {
         EXPECT_EQ(bytes_of(result), expected_result(text));
         break;
       }
       ++refused;
       EXPECT_EQ(result, nullptr) << "refusing allocation " << k;
-      EXPECT_EQ(oleaut_host::live_blocks(), live_before) << "refusing allocation " << k;
+      EXPECT_EQ(platform_host::live_blocks(), live_before) << "refusing allocation " << k;
     }
     EXPECT_GE(refused, 1U);
-    EXPECT_EQ(oleaut_host::live_blocks(), live_before);
+    EXPECT_EQ(platform_host::live_blocks(), live_before);
   }
 }
 
 TEST(storage, one_block_of_the_final_size_per_call) {
-  const std::size_t made_before = oleaut_host::allocations();
-  const std::size_t live_before = oleaut_host::live_blocks();
+  const std::size_t made_before = platform_host::allocations();
+  const std::size_t live_before = platform_host::live_blocks();
   {
     const unique_bstr result = call_under_test("abc");
-    EXPECT_EQ(oleaut_host::allocations() - made_before, 1U);
-    EXPECT_EQ(oleaut_host::live_blocks() - live_before, 1U);
+    EXPECT_EQ(platform_host::allocations() - made_before, 1U);
+    EXPECT_EQ(platform_host::live_blocks() - live_before, 1U);
   }
-  EXPECT_EQ(oleaut_host::live_blocks(), live_before);
+  EXPECT_EQ(platform_host::live_blocks(), live_before);
 }
 
 using scan_fn = std::size_t (*)(const char*, std::size_t) noexcept;
@@ -65,7 +72,9 @@ struct scan_case {
 
 // Every scan the CPU can run here, and the chooser over them.
 std::vector<scan_case> scans() {
-  std::vector<scan_case> all{{"chosen", bounded_length}, {"sse2", scan_sse2}};
+  std::vector<scan_case> all{
+      {"chosen", [](const char* text, std::size_t limit) noexcept { return measure(text, limit).length; }},
+      {"sse2", scan_sse2}};
   if (avx2_usable()) {
     all.push_back({"avx2", scan_avx2});
   }
@@ -100,6 +109,71 @@ TEST(bounded_length, stops_at_the_limit_before_an_unreadable_page) {
     for (std::size_t limit = 0; limit <= 700; ++limit) {
       const char* text = buffer.data() + buffer.size() - limit;
       ASSERT_EQ(each.scan(text, limit), limit) << each.name << " limit " << limit;
+    }
+  }
+}
+
+// The chooser takes the path the system's answer allows, and asks only for
+// texts past the short head.
+TEST(measure, asks_for_long_texts_and_follows_the_answer) {
+  const std::string text(1000, 'm');
+  const bool allowed = IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != FALSE;
+  EXPECT_EQ(measure(text.c_str(), kScanLimit).wide, allowed);
+  EXPECT_EQ(measure(text.c_str(), kScanLimit).length, 1000U);
+  EXPECT_FALSE(measure(text.c_str() + 800, kScanLimit).wide);
+}
+
+using copy_fn = void (*)(char*, const char*, std::size_t) noexcept;
+using fill_fn = void (*)(char*, char, std::size_t) noexcept;
+
+struct bytes_case {
+  const char* name;
+  copy_fn copy;
+  fill_fn fill;
+};
+
+std::vector<bytes_case> byte_paths() {
+  std::vector<bytes_case> all{{"sse2", copy_sse2, fill_sse2}};
+  if (avx2_usable()) {
+    all.push_back({"avx2", copy_avx2, fill_avx2});
+  }
+  return all;
+}
+
+constexpr char kUntouched = '\x5A';
+
+// Copy and fill write exactly the bytes asked for: the source ends right
+// before an unreadable page, so an over-read faults; the destination ends
+// `gap` bytes before one, and the gap and the bytes ahead must stay as they
+// were. Every count up to several groups, at every alignment of both ends.
+TEST(bytes, copy_and_fill_write_exactly_the_count_at_every_alignment) {
+  const guarded_buffer source(8192);
+  const guarded_buffer target(8192);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    source.data()[i] = static_cast<char>(i * 7 + 1);
+  }
+  for (const bytes_case& each : byte_paths()) {
+    for (std::size_t count = 0; count <= 1100; ++count) {
+      for (std::size_t gap = 0; gap < 64; gap += count < 300 ? 1 : 13) {
+        const char* from = source.data() + source.size() - count;
+        char* to = target.data() + target.size() - count - gap;
+        std::memset(target.data(), kUntouched, target.size());
+        each.copy(to, from, count);
+        ASSERT_EQ(std::memcmp(to, from, count), 0) << each.name << " copy " << count << " gap " << gap;
+        const std::string before(target.data(), to);
+        const std::string after(to + count, target.data() + target.size());
+        ASSERT_EQ(before.find_first_not_of(kUntouched), std::string::npos) << each.name << " copy " << count;
+        ASSERT_EQ(after.find_first_not_of(kUntouched), std::string::npos) << each.name << " copy " << count;
+
+        std::memset(target.data(), kUntouched, target.size());
+        each.fill(to, '#', count);
+        ASSERT_EQ(std::string(to, count), std::string(count, '#')) << each.name << " fill " << count << " gap " << gap;
+        ASSERT_EQ(std::string(target.data(), to).find_first_not_of(kUntouched), std::string::npos)
+            << each.name << " fill " << count;
+        ASSERT_EQ(std::string(to + count, target.data() + target.size()).find_first_not_of(kUntouched),
+                  std::string::npos)
+            << each.name << " fill " << count;
+      }
     }
   }
 }

@@ -112,16 +112,43 @@ TEST(result, freeing_one_leaves_the_others_intact) {
   EXPECT_EQ(bytes_of(later), expected_result("later"));
 }
 
-// Texts of every short length at every alignment, each ending right before an
-// unreadable page: a scan that reads a block past the NUL's page faults here.
+// Texts ending right before an unreadable page: every length through the
+// short head and several groups of either path, then every alignment around
+// page and run-count landmarks. A scan that loads a block past the NUL's page
+// faults here.
+std::vector<std::size_t> page_end_lengths() {
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length <= 1100; ++length) {
+    lengths.push_back(length);
+  }
+  for (const std::size_t landmark : {std::size_t{4096}, std::size_t{8192}, std::size_t{65'536}, std::size_t{70'000}}) {
+    for (std::size_t length = landmark - 40; length <= landmark + 40; ++length) {
+      lengths.push_back(length);
+    }
+  }
+  return lengths;
+}
+
 TEST(input_read, never_crosses_into_the_page_after_the_nul) {
-  const guarded_buffer buffer(4096);
-  for (std::size_t length = 0; length <= 200; ++length) {
+  const guarded_buffer buffer(70'100);
+  for (const std::size_t length : page_end_lengths()) {
     char* text = buffer.data() + buffer.size() - length - 1;
     std::memset(text, 'z', length);
     text[length] = '\0';
     const unique_bstr result = call_under_test(text);
     ASSERT_EQ(bytes_of(result), expected_result(text)) << "length " << length;
+  }
+}
+
+// A NUL anywhere in a long readable run, followed by more text: the scan must
+// find it inside a group, not only in a group's last block.
+TEST(input_read, finds_a_nul_anywhere_inside_a_group) {
+  std::string text(3000, 'g');
+  for (std::size_t at = 200; at < 1600; ++at) {
+    text[at] = '\0';
+    const unique_bstr result = call_under_test(text.c_str());
+    ASSERT_EQ(SysStringByteLen(result.get()), expected_result(text.c_str()).size()) << "NUL at " << at;
+    text[at] = 'g';
   }
 }
 

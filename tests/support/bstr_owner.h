@@ -2,7 +2,7 @@
 // SysFreeString, and reads it as the caller does, through SysStringByteLen.
 #pragma once
 
-#include "oleaut.h"
+#include "platform.h"
 
 #include <memory>
 #include <string_view>

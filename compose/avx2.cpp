@@ -1,4 +1,6 @@
-// Built with AVX2 enabled; called only where avx2_usable() holds.
+// The AVX2 path, built with AVX2 enabled; runs only where avx2_usable() holds.
+#include "bytes.h"
+#include "paths.h"
 #include "scan.h"
 
 #include <immintrin.h>
@@ -7,11 +9,12 @@ namespace rueckgabe {
 namespace {
 
 struct avx2_lanes {
+  using block = __m256i;
   static constexpr std::size_t kWidth = 32;
   static constexpr std::size_t kGroupBlocks = 8;
 
-  RUECKGABE_UNWATCHED static std::uint32_t nul_mask(const char* block) noexcept {
-    const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+  RUECKGABE_UNWATCHED static std::uint32_t nul_mask(const char* at) noexcept {
+    const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
   }
 
@@ -25,10 +28,21 @@ struct avx2_lanes {
                                          _mm256_min_epu8(_mm256_load_si256(at + 6), _mm256_load_si256(at + 7)));
     return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(low, high), _mm256_setzero_si256())) != 0;
   }
+
+  static block load(const char* at) noexcept { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+  static void store(char* at, block bytes) noexcept { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes); }
+  static void store_aligned(char* at, block bytes) noexcept {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), bytes);
+  }
+  static block splat(char value) noexcept { return _mm256_set1_epi8(value); }
 };
 
 }  // namespace
 
 std::size_t scan_avx2(const char* text, std::size_t limit) noexcept { return scan_for_nul<avx2_lanes>(text, limit); }
+
+void copy_avx2(char* to, const char* from, std::size_t count) noexcept { copy_with<avx2_lanes>(to, from, count); }
+
+void fill_avx2(char* to, char value, std::size_t count) noexcept { fill_with<avx2_lanes>(to, value, count); }
 
 }  // namespace rueckgabe

@@ -1,4 +1,4 @@
-#include "oleaut_host.h"
+#include "platform_host.h"
 
 #include <atomic>
 #include <cstdint>
@@ -7,11 +7,13 @@
 
 namespace {
 
-// Test double state: which call is refused, and how many blocks are out.
+// Test double state: which call is refused, how many blocks are out, and
+// whether feature questions are answered truthfully.
 std::atomic<std::size_t> refuse_at{0};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<std::size_t> made{0};       // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<std::size_t> live{0};       // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<bool> poison{true};         // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::atomic<bool> deny{false};          // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 constexpr std::size_t kHeader = sizeof(std::uint32_t);
 constexpr std::size_t kTrailer = sizeof(OLECHAR);
@@ -62,13 +64,26 @@ UINT SysStringByteLen(BSTR handle) noexcept {
   return count;
 }
 
-namespace oleaut_host {
+BOOL IsProcessorFeaturePresent(DWORD feature) noexcept {
+  if (deny.load(std::memory_order_relaxed) || feature != PF_AVX2_INSTRUCTIONS_AVAILABLE) {
+    return FALSE;
+  }
+#if defined(__i386__) || defined(__x86_64__)
+  return __builtin_cpu_supports("avx2") != 0 ? 1 : FALSE;
+#else
+  return FALSE;
+#endif
+}
+
+namespace platform_host {
 
 void refuse_next(std::size_t k) noexcept { refuse_at.store(k == 0 ? 0 : made.load() + k); }
 
 void poison_new_blocks(bool on) noexcept { poison.store(on); }
 
+void deny_features(bool on) noexcept { deny.store(on); }
+
 std::size_t live_blocks() noexcept { return live.load(); }
 std::size_t allocations() noexcept { return made.load(); }
 
-}  // namespace oleaut_host
+}  // namespace platform_host

@@ -1,8 +1,7 @@
-// Host stand-in for the OLE Automation byte-string allocator, so the
-// composition builds and runs natively for tests, sanitizers, fuzzing and
-// benchmarks. Blocks have the system's layout: the unsigned 32-bit byte count
-// in the four bytes ahead of the handle and two zero bytes after the last
-// byte.
+// Host stand-in for the three platform calls the composition makes, so that it
+// builds and runs natively for tests, sanitizers, fuzzing and benchmarks.
+// Blocks have the system's layout: the unsigned 32-bit byte count in the four
+// bytes ahead of the handle and two zero bytes after the last byte.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +9,11 @@
 using OLECHAR = char16_t;
 using BSTR = OLECHAR*;
 using UINT = unsigned int;
+using DWORD = unsigned int;
+using BOOL = int;
+
+inline constexpr BOOL FALSE = 0;
+inline constexpr DWORD PF_AVX2_INSTRUCTIONS_AVAILABLE = 40;
 
 // With a null source the contents are left unset; the stand-in fills them
 // with 0xCD so that a byte the caller forgot to write shows.
@@ -17,7 +21,11 @@ BSTR SysAllocStringByteLen(const char* source, UINT length) noexcept;
 void SysFreeString(BSTR handle) noexcept;
 UINT SysStringByteLen(BSTR handle) noexcept;
 
-namespace oleaut_host {
+// What the CPU offers, as the system would answer; PF_AVX2_INSTRUCTIONS_AVAILABLE
+// is the only feature it knows.
+BOOL IsProcessorFeaturePresent(DWORD feature) noexcept;
+
+namespace platform_host {
 
 // Refuse the k-th allocation call from now (1 is the next one) and no other;
 // 0 refuses none.
@@ -27,9 +35,13 @@ void refuse_next(std::size_t k) noexcept;
 // them; benchmarks turn the fill off so it does not weigh on both sides.
 void poison_new_blocks(bool on) noexcept;
 
+// Answer every feature question with no, as a system that predates them
+// would, so that the narrowest code path runs; false restores the truth.
+void deny_features(bool on) noexcept;
+
 // Blocks handed out and not yet released, and allocation calls made, over the
 // whole process.
 std::size_t live_blocks() noexcept;
 std::size_t allocations() noexcept;
 
-}  // namespace oleaut_host
+}  // namespace platform_host
