@@ -1,21 +1,41 @@
-// The shipped DLL under the system's allocator, against the same floor as the
-// host benchmark: one allocation of the final size and one copy of that many
-// bytes. Both sides run in alternating rounds; each keeps its fastest round.
+// The shipped DLL under the system's allocator, against a floor that shares
+// no code with it: SysAllocStringByteLen of the final size, then the system
+// C runtime's memcpy (msvcrt's, found at run time so it is not inlined) of
+// that many bytes. Under Wine that allocation clears the block, a cost every
+// composition in place pays there too.
+//
+// Where the caller's text lies relative to the result block matters to some
+// copy loops (a destination a few bytes after the source, modulo 4 KiB), so
+// each size runs with the text at several distances before the block the
+// allocator hands out, which is the same block for the same size and so can
+// be probed. Each placement's output is checked before it is timed, and the
+// table shows the worst placement per size.
+//
+// usage: dll_bench [ROUNDS] [--sse2]   (--sse2 denies AVX2 to the library)
 #include <windows.h>
 
 #include <oleauto.h>
 
-#include "bytes.h"
+#include "feature_answer.h"
 #include "ratio_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 using test_fn = BSTR(WINAPI*)(const char*);
+using memcpy_fn = void*(__cdecl*)(void*, const void*, std::size_t);
+
+constexpr std::size_t kPage = 4096;
+// Bytes from the text's start to the block's, modulo 4 KiB: small positive
+// distances, and harmless ones around them.
+constexpr int kPlacements[] = {0, 1, 4, 8, 13, 31, -64, 1024};
 
 double now_ns() {
   LARGE_INTEGER frequency{};
@@ -34,41 +54,110 @@ double round_ns(int iterations, Body body) {
   return (now_ns() - start) / iterations;
 }
 
+// The result for `length` bytes of 'b' with no NUL, worked out plainly.
+std::string expected(std::size_t length) {
+  const std::size_t kept = std::min<std::size_t>(length, std::size_t{1} << 24);
+  std::string want(kept, 'b');
+  want += " DLL R\xFC"
+          "ckgabewert ";
+  want.append(rueckgabe::bench::final_size(length) - want.size(), '#');
+  return want;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  int rounds = 15;
+  bool sse2 = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sse2") == 0) {
+      sse2 = true;
+    } else {
+      rounds = std::max(1, std::atoi(argv[i]));
+    }
+  }
   HMODULE module = LoadLibraryW(L"rueckgabe.dll");
   const auto test =
       module == nullptr ? nullptr : reinterpret_cast<test_fn>(reinterpret_cast<void*>(GetProcAddress(module, "test")));
-  if (test == nullptr) {
-    std::fprintf(stderr, "dll_bench: cannot load rueckgabe.dll (error %lu)\n", GetLastError());
+  HMODULE runtime = LoadLibraryW(L"msvcrt.dll");
+  const auto system_memcpy = runtime == nullptr ? nullptr
+                                                : reinterpret_cast<memcpy_fn>(
+                                                      reinterpret_cast<void*>(GetProcAddress(runtime, "memcpy")));
+  if (test == nullptr || system_memcpy == nullptr) {
+    std::fprintf(stderr, "dll_bench: cannot load rueckgabe.dll or msvcrt's memcpy (error %lu)\n", GetLastError());
+    return 1;
+  }
+  if (sse2 && !rueckgabe::testing::answer_features_for(module, true)) {
+    std::fprintf(stderr, "dll_bench: cannot deny AVX2 to rueckgabe.dll\n");
     return 1;
   }
 
   std::vector<rueckgabe::bench::ratio_row> rows;
+  bool all_held = true;
   for (const std::int64_t size : rueckgabe::bench::kSizes) {
     const auto length = static_cast<std::size_t>(size);
     const std::size_t total = rueckgabe::bench::final_size(length);
-    const std::string text(length, 'b');
-    const std::string source(total, 'b');
+    const std::string want = expected(length);
+    // Room for the text at any offset within a page, and for the floor to
+    // read `total` bytes from where the text starts.
+    std::vector<char> pool(std::max(length + 1, total) + 2 * kPage, 'b');
     // About a millisecond of work per round.
     const int iterations = static_cast<int>(std::max<std::size_t>(1, 2'000'000 / (total + 200)));
 
-    double ours = 1e300;
-    double base = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-      base = std::min(base, round_ns(iterations, [&] {
-                        BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
-                        rueckgabe::copy_bytes(reinterpret_cast<char*>(result), source.data(), total);
-                        SysFreeString(result);
-                      }));
-      ours = std::min(ours, round_ns(iterations, [&] { SysFreeString(test(text.c_str())); }));
+    rueckgabe::bench::ratio_row worst{size, 0, 1, 0, 0};
+    for (const int placement : kPlacements) {
+      BSTR probe = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
+      const auto block = reinterpret_cast<std::uintptr_t>(probe);
+      SysFreeString(probe);
+      const auto base = reinterpret_cast<std::uintptr_t>(pool.data());
+      const std::uintptr_t target = block - static_cast<std::uintptr_t>(static_cast<std::intptr_t>(placement));
+      char* text = pool.data() + (target - base) % kPage;
+      std::memset(pool.data(), 'b', pool.size());
+      text[length] = '\0';
+
+      BSTR check = test(text);
+      const bool right = check != nullptr && SysStringByteLen(check) == want.size() &&
+                         std::memcmp(check, want.data(), want.size()) == 0;
+      SysFreeString(check);
+      if (!right) {
+        std::fprintf(stderr, "dll_bench: wrong result for %lld bytes at placement %d\n", static_cast<long long>(size),
+                     placement);
+        return 1;
+      }
+
+      bool held = true;
+      double ours = 1e300;
+      double base_ns = 1e300;
+      double reference = 1e300;
+      for (int round = 0; round < rounds; ++round) {
+        base_ns = std::min(base_ns, round_ns(iterations, [&] {
+                             BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
+                             system_memcpy(result, text, total);
+                             SysFreeString(result);
+                           }));
+        ours = std::min(ours, round_ns(iterations, [&] {
+                          BSTR result = test(text);
+                          held = held && reinterpret_cast<std::uintptr_t>(result) == block;
+                          SysFreeString(result);
+                        }));
+        reference = std::min(reference, round_ns(iterations, [&] {
+                               SysFreeString(SysAllocStringByteLen(text, static_cast<UINT>(total)));
+                             }));
+      }
+      all_held = all_held && held;
+      if (ours / base_ns > worst.composition_ns / worst.floor_ns) {
+        worst = {size, ours, base_ns, placement, reference};
+      }
     }
-    rows.push_back({size, ours, base});
+    rows.push_back(worst);
   }
-  std::printf("rueckgabe.dll, %d-bit, %s\n", static_cast<int>(sizeof(void*) * 8),
-              IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) ? "AVX2 scan" : "SSE2 scan");
+  std::printf("rueckgabe.dll, %d-bit, %s scan, worst of %zu placements per size\n",
+              static_cast<int>(sizeof(void*) * 8),
+              !sse2 && IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) ? "AVX2" : "SSE2",
+              sizeof kPlacements / sizeof kPlacements[0]);
+  if (!all_held) {
+    std::printf("note: the allocator did not always hand back the probed block, so some placements varied\n");
+  }
   rueckgabe::bench::print_ratio_table(rows);
   FreeLibrary(module);
   return 0;

@@ -18,14 +18,23 @@ inline std::size_t final_size(std::size_t length) {
   return length + 18 + (count > 0 ? static_cast<std::size_t>(count) : 0);
 }
 
+inline constexpr int kNoPlacement = -1'000'000;
+
 struct ratio_row {
   std::int64_t size;
   double composition_ns;
   double floor_ns;
+  int placement = kNoPlacement;  // bytes from the text to the result block, modulo 4 KiB
+  double reference_ns = 0;       // allocation with the source copied in, where shown
 };
 
 inline void print_ratio_table(const std::vector<ratio_row>& rows) {
-  std::printf("\n%12s %14s %14s %8s\n", "input bytes", "composition", "floor", "ratio");
+  const bool placed = !rows.empty() && rows.front().placement != kNoPlacement;
+  std::printf("\n%12s %14s %14s %8s", "input bytes", "composition", "floor", "ratio");
+  if (placed) {
+    std::printf(" %10s %16s", "placement", "alloc+source");
+  }
+  std::printf("\n");
   double worst = 0;
   std::int64_t worst_size = 0;
   for (const ratio_row& row : rows) {
@@ -33,8 +42,12 @@ inline void print_ratio_table(const std::vector<ratio_row>& rows) {
       continue;  // filtered out of this run
     }
     const double ratio = row.composition_ns / row.floor_ns;
-    std::printf("%12lld %11.1f ns %11.1f ns %8.2f\n", static_cast<long long>(row.size), row.composition_ns,
+    std::printf("%12lld %11.1f ns %11.1f ns %8.2f", static_cast<long long>(row.size), row.composition_ns,
                 row.floor_ns, ratio);
+    if (placed) {
+      std::printf(" %10d %13.1f ns", row.placement, row.reference_ns);
+    }
+    std::printf("\n");
     if (ratio > worst) {
       worst = ratio;
       worst_size = row.size;

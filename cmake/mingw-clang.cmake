@@ -1,12 +1,11 @@
 # clang with lld for a MinGW target (RUECKGABE_TRIPLE), on the MinGW headers
 # and import libraries, and GCC's posix-thread C++ library for the tests.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
-set(CMAKE_C_COMPILER clang)
-set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER clang-19)
+set(CMAKE_CXX_COMPILER clang++-19)
 set(CMAKE_C_COMPILER_TARGET ${RUECKGABE_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_TRIPLE})
 set(CMAKE_RC_COMPILER ${RUECKGABE_TRIPLE}-windres)
-set(RUECKGABE_LINKER lld)
 
 set(gcc_dir ${RUECKGABE_GCC_LIB_DIR})
 set(cxx_include ${gcc_dir}/include/c++)

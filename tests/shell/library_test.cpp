@@ -1,6 +1,9 @@
 // The built library as its callers meet it: the export, the calling
 // convention, the entry point and threads. The shared result cases run
 // against it through the same loaded module.
+#include "expected.h"
+#include "feature_answer.h"
+#include "forced_path.h"
 #include "library.h"
 #include "under_test.h"
 
@@ -28,6 +31,8 @@ unique_bstr call_under_test(const char* text) {
   return unique_bstr(fn(text));
 }
 
+bool force_path(forced_path path) { return answer_features_for(loaded(), path == forced_path::sse2); }
+
 namespace {
 
 TEST(exports, name_and_ordinal_one_give_the_same_function) {
@@ -53,6 +58,17 @@ TEST(exports, directory_lists_one_function_under_one_name) {
   const auto* ordinals = reinterpret_cast<const WORD*>(base + directory->AddressOfNameOrdinals);
   EXPECT_EQ(ordinals[0], 0U);
   EXPECT_STREQ(base + directory->Name, "rueckgabe.dll");
+}
+
+// The feature question reaches the answer this suite installed: once for a
+// text past the short head, never for a short one.
+TEST(code_path, long_texts_ask_the_answer_this_suite_installed) {
+  const std::string text(1000, 'p');
+  const long before = feature_questions();
+  EXPECT_EQ(bytes_of(call_under_test(text.c_str())), expected_result(text.c_str()));
+  EXPECT_EQ(feature_questions() - before, 1);
+  EXPECT_EQ(bytes_of(call_under_test("abc")), expected_result("abc"));
+  EXPECT_EQ(feature_questions() - before, 1);
 }
 
 #if defined(__i386__)
@@ -84,15 +100,20 @@ stdcall_probe call_by_hand(test_fn fn, const char* text) {
   return probe;
 }
 
+// Short texts stay in the head; the longer ones run the vector loops of the
+// scan, the copy and the fill, where a misaligned stack would fault on an
+// aligned spill.
 TEST(calling_convention, callee_removes_its_four_byte_argument) {
   const test_fn fn = find_test(loaded());
-  for (const stdcall_probe& probe : {call_by_hand<0>(fn, "abc"), call_by_hand<4>(fn, "abc"), call_by_hand<8>(fn, "abc"),
-                                     call_by_hand<12>(fn, "abc")}) {
-    EXPECT_EQ(probe.after, probe.before);
-    const unique_bstr owned(probe.result);
-    EXPECT_EQ(bytes_of(owned),
-              "abc DLL R\xFC"
-              "ckgabewert ###");
+  for (const std::size_t length : {std::size_t{3}, std::size_t{1000}, std::size_t{70'000}}) {
+    const std::string text(length, 's');
+    const std::string want = expected_result(text.c_str());
+    for (const stdcall_probe& probe : {call_by_hand<0>(fn, text.c_str()), call_by_hand<4>(fn, text.c_str()),
+                                       call_by_hand<8>(fn, text.c_str()), call_by_hand<12>(fn, text.c_str())}) {
+      EXPECT_EQ(probe.after, probe.before) << "length " << length;
+      const unique_bstr owned(probe.result);
+      EXPECT_EQ(bytes_of(owned), want) << "length " << length;
+    }
   }
 }
 #endif

@@ -1,0 +1,69 @@
+#include "feature_answer.h"
+
+#include <cstring>
+
+namespace rueckgabe::testing {
+namespace {
+
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the
+// answer's state, set once before the image's first question.
+volatile LONG questions = 0;
+bool deny = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+BOOL WINAPI answer(DWORD feature) {
+  InterlockedIncrement(&questions);
+  if (deny && feature == PF_AVX2_INSTRUCTIONS_AVAILABLE) {
+    return FALSE;
+  }
+  return IsProcessorFeaturePresent(feature);
+}
+
+template <class T>
+T* at(HMODULE module, DWORD rva) {
+  return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(module) + rva);
+}
+
+}  // namespace
+
+bool answer_features_for(HMODULE module, bool deny_avx2) {
+  if (module == nullptr) {
+    return false;
+  }
+  const auto* dos = at<IMAGE_DOS_HEADER>(module, 0);
+  const auto* nt = at<IMAGE_NT_HEADERS>(module, static_cast<DWORD>(dos->e_lfanew));
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) {
+    return false;
+  }
+  deny = deny_avx2;
+  for (const auto* entry = at<IMAGE_IMPORT_DESCRIPTOR>(module, imports.VirtualAddress); entry->Name != 0; ++entry) {
+    if (_stricmp(at<const char>(module, entry->Name), "KERNEL32.dll") != 0) {
+      continue;
+    }
+    const auto* names = at<IMAGE_THUNK_DATA>(module, entry->OriginalFirstThunk);
+    auto* slots = at<IMAGE_THUNK_DATA>(module, entry->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+        continue;
+      }
+      const auto* by_name = at<IMAGE_IMPORT_BY_NAME>(module, static_cast<DWORD>(names->u1.AddressOfData));
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), "IsProcessorFeaturePresent") != 0) {
+        continue;
+      }
+      DWORD previous = 0;
+      if (VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &previous) == 0) {
+        return false;
+      }
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(&answer);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous, &previous);
+      questions = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+long feature_questions() { return questions; }
+
+}  // namespace rueckgabe::testing
