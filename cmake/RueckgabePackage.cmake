@@ -1,7 +1,8 @@
 # What `cmake --install` lays out and `cpack -G ZIP` ships.
 include(CMakePackageConfigHelpers)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake COMPATIBILITY SameMajorVersion
-                                 ARCH_INDEPENDENT)
+# The version file records the pointer size, so a consumer of the other
+# architecture is told "not compatible" instead of failing at link time.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 
 install(FILES $<TARGET_FILE:rueckgabe> DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/include/rueckgabe.h DESTINATION include)
