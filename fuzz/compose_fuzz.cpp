@@ -1,11 +1,11 @@
-// Arbitrary text bytes and an arbitrary refusal point. Every result must be
-// the definition's, or null with nothing allocated when its allocation was
-// refused. The text is placed against an unreadable page so that any read
+// Arbitrary text bytes, an arbitrary refusal point and either path. Every
+// result must be the definition's, or null with nothing allocated when its
+// allocation was refused. The text is placed against an unreadable page so that any read
 // past it faults, and each scan is checked under a limit taken from the input.
 #include "compose.h"
 #include "expected.h"
 #include "guarded_buffer.h"
-#include "scan.h"
+#include "paths.h"
 
 #include <platform_host.h>
 
@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::size_t refuse = data[0] % 3;  // none, the first or the second allocation
+  const bool deny_avx2 = (data[0] / 3) % 2 != 0;
   const std::size_t limit = static_cast<std::size_t>(data[1]) << 8 | data[2];
   const std::size_t length = size - 3;
 
@@ -52,11 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t fair_limit = terminated || limit < length ? limit : length;
   const std::size_t want = plain_length(text, fair_limit);
   check(rueckgabe::scan_sse2(text, fair_limit) == want);
-  check(rueckgabe::bounded_length(text, fair_limit) == want);
+  platform_host::deny_features(deny_avx2);
+  check(rueckgabe::measure(text, fair_limit).length == want);
   if (rueckgabe::avx2_usable()) {
     check(rueckgabe::scan_avx2(text, fair_limit) == want);
   }
   if (!terminated) {
+    platform_host::deny_features(false);
     return 0;
   }
 
@@ -64,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform_host::refuse_next(refuse);
   BSTR result = rueckgabe::compose(text);
   platform_host::refuse_next(0);
+  platform_host::deny_features(false);
   if (refuse == 1) {
     check(result == nullptr && platform_host::live_blocks() == live);
   } else {
