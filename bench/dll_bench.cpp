@@ -58,8 +58,9 @@ double round_ns(int iterations, Body body) {
 std::string expected(std::size_t length) {
   const std::size_t kept = std::min<std::size_t>(length, std::size_t{1} << 24);
   std::string want(kept, 'b');
-  want += " DLL R\xFC"
-          "ckgabewert ";
+  want +=
+      " DLL R\xFC"
+      "ckgabewert ";
   want.append(rueckgabe::bench::final_size(length) - want.size(), '#');
   return want;
 }
@@ -80,9 +81,9 @@ int main(int argc, char** argv) {
   const auto test =
       module == nullptr ? nullptr : reinterpret_cast<test_fn>(reinterpret_cast<void*>(GetProcAddress(module, "test")));
   HMODULE runtime = LoadLibraryW(L"msvcrt.dll");
-  const auto system_memcpy = runtime == nullptr ? nullptr
-                                                : reinterpret_cast<memcpy_fn>(
-                                                      reinterpret_cast<void*>(GetProcAddress(runtime, "memcpy")));
+  const auto system_memcpy =
+      runtime == nullptr ? nullptr
+                         : reinterpret_cast<memcpy_fn>(reinterpret_cast<void*>(GetProcAddress(runtime, "memcpy")));
   if (test == nullptr || system_memcpy == nullptr) {
     std::fprintf(stderr, "dll_bench: cannot load rueckgabe.dll or msvcrt's memcpy (error %lu)\n", GetLastError());
     return 1;
@@ -151,8 +152,7 @@ int main(int argc, char** argv) {
     }
     rows.push_back(worst);
   }
-  std::printf("rueckgabe.dll, %d-bit, %s scan, worst of %zu placements per size\n",
-              static_cast<int>(sizeof(void*) * 8),
+  std::printf("rueckgabe.dll, %d-bit, %s scan, worst of %zu placements per size\n", static_cast<int>(sizeof(void*) * 8),
               !sse2 && IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) ? "AVX2" : "SSE2",
               sizeof kPlacements / sizeof kPlacements[0]);
   if (!all_held) {

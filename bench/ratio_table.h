@@ -42,8 +42,8 @@ inline void print_ratio_table(const std::vector<ratio_row>& rows) {
       continue;  // filtered out of this run
     }
     const double ratio = row.composition_ns / row.floor_ns;
-    std::printf("%12lld %11.1f ns %11.1f ns %8.2f", static_cast<long long>(row.size), row.composition_ns,
-                row.floor_ns, ratio);
+    std::printf("%12lld %11.1f ns %11.1f ns %8.2f", static_cast<long long>(row.size), row.composition_ns, row.floor_ns,
+                ratio);
     if (placed) {
       std::printf(" %10d %13.1f ns", row.placement, row.reference_ns);
     }

@@ -31,9 +31,7 @@ struct sse2_lanes {
 
   static block load(const char* at) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
   static void store(char* at, block bytes) noexcept { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
-  static void store_aligned(char* at, block bytes) noexcept {
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), bytes);
-  }
+  static void store_aligned(char* at, block bytes) noexcept { _mm_store_si128(reinterpret_cast<__m128i*>(at), bytes); }
   static block splat(char value) noexcept { return _mm_set1_epi8(value); }
 };
 

@@ -1,10 +1,10 @@
 // The built library as its callers meet it: the export, the calling
 // convention, the entry point and threads. The shared result cases run
 // against it through the same loaded module.
+#include "library.h"
 #include "expected.h"
 #include "feature_answer.h"
 #include "forced_path.h"
-#include "library.h"
 #include "under_test.h"
 
 #include <gtest/gtest.h>

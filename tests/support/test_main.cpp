@@ -11,7 +11,8 @@
 namespace rueckgabe::testing {
 
 bool path_from_environment(forced_path& path) {
-  const char* name = std::getenv("RUECKGABE_TEST_PATH");
+  // Read once in main, before any test starts a thread.
+  const char* name = std::getenv("RUECKGABE_TEST_PATH");  // NOLINT(concurrency-mt-unsafe)
   if (name == nullptr || std::strcmp(name, "system") == 0) {
     path = forced_path::system;
     return true;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   rueckgabe::testing::forced_path path{};
   if (!rueckgabe::testing::path_from_environment(path) || !rueckgabe::testing::force_path(path)) {
-    std::fputs("cannot force the code path named by RUECKGABE_TEST_PATH\n", stderr);
+    (void)std::fputs("cannot force the code path named by RUECKGABE_TEST_PATH\n", stderr);
     return 2;
   }
   std::printf("code path: %s\n", path == rueckgabe::testing::forced_path::sse2 ? "sse2 forced" : "system's choice");
