@@ -11,6 +11,11 @@
 // be probed. Each placement's output is checked before it is timed, and the
 // table shows the worst placement per size.
 //
+// The machine's speed drifts between rounds (a virtual machine's neighbours,
+// the allocator's state), so each round times the composition and the floor
+// back to back, and a placement's ratio is the median of its rounds' ratios;
+// the times shown are the medians of the rounds.
+//
 // usage: dll_bench [ROUNDS] [--sse2]   (--sse2 denies AVX2 to the library)
 #include <windows.h>
 
@@ -52,6 +57,12 @@ double round_ns(int iterations, Body body) {
     body();
   }
   return (now_ns() - start) / iterations;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 // The result for `length` bytes of 'b' with no NUL, worked out plainly.
@@ -105,7 +116,7 @@ int main(int argc, char** argv) {
     // About a millisecond of work per round.
     const int iterations = static_cast<int>(std::max<std::size_t>(1, 2'000'000 / (total + 200)));
 
-    rueckgabe::bench::ratio_row worst{size, 0, 1, 0, 0};
+    rueckgabe::bench::ratio_row worst{size, 0, 1, 0, 0, 0};
     for (const int placement : kPlacements) {
       BSTR probe = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
       const auto block = reinterpret_cast<std::uintptr_t>(probe);
@@ -127,27 +138,29 @@ int main(int argc, char** argv) {
       }
 
       bool held = true;
-      double ours = 1e300;
-      double base_ns = 1e300;
-      double reference = 1e300;
+      std::vector<double> ours;
+      std::vector<double> floors;
+      std::vector<double> references;
+      std::vector<double> ratios;
       for (int round = 0; round < rounds; ++round) {
-        base_ns = std::min(base_ns, round_ns(iterations, [&] {
-                             BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
-                             system_memcpy(result, text, total);
-                             SysFreeString(result);
-                           }));
-        ours = std::min(ours, round_ns(iterations, [&] {
-                          BSTR result = test(text);
-                          held = held && reinterpret_cast<std::uintptr_t>(result) == block;
-                          SysFreeString(result);
-                        }));
-        reference = std::min(reference, round_ns(iterations, [&] {
-                               SysFreeString(SysAllocStringByteLen(text, static_cast<UINT>(total)));
-                             }));
+        floors.push_back(round_ns(iterations, [&] {
+          BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
+          system_memcpy(result, text, total);
+          SysFreeString(result);
+        }));
+        ours.push_back(round_ns(iterations, [&] {
+          BSTR result = test(text);
+          held = held && reinterpret_cast<std::uintptr_t>(result) == block;
+          SysFreeString(result);
+        }));
+        references.push_back(
+            round_ns(iterations, [&] { SysFreeString(SysAllocStringByteLen(text, static_cast<UINT>(total))); }));
+        ratios.push_back(ours.back() / floors.back());
       }
       all_held = all_held && held;
-      if (ours / base_ns > worst.composition_ns / worst.floor_ns) {
-        worst = {size, ours, base_ns, placement, reference};
+      const double ratio = median(ratios);
+      if (ratio > worst.ratio) {
+        worst = {size, median(ours), median(floors), placement, median(references), ratio};
       }
     }
     rows.push_back(worst);

@@ -26,6 +26,7 @@ struct ratio_row {
   double floor_ns;
   int placement = kNoPlacement;  // bytes from the text to the result block, modulo 4 KiB
   double reference_ns = 0;       // allocation with the source copied in, where shown
+  double ratio = 0;              // measured pairwise, where given; else composition over floor
 };
 
 inline void print_ratio_table(const std::vector<ratio_row>& rows) {
@@ -41,7 +42,7 @@ inline void print_ratio_table(const std::vector<ratio_row>& rows) {
     if (row.floor_ns <= 0) {
       continue;  // filtered out of this run
     }
-    const double ratio = row.composition_ns / row.floor_ns;
+    const double ratio = row.ratio > 0 ? row.ratio : row.composition_ns / row.floor_ns;
     std::printf("%12lld %11.1f ns %11.1f ns %8.2f", static_cast<long long>(row.size), row.composition_ns, row.floor_ns,
                 ratio);
     if (placed) {

@@ -41,8 +41,6 @@ struct avx2_lanes {
 
 std::size_t scan_avx2(const char* text, std::size_t limit) noexcept { return scan_for_nul<avx2_lanes>(text, limit); }
 
-void copy_avx2(char* to, const char* from, std::size_t count) noexcept { copy_with<avx2_lanes>(to, from, count); }
-
-void fill_avx2(char* to, char value, std::size_t count) noexcept { fill_with<avx2_lanes>(to, value, count); }
+void write_avx2(char* out, const pieces& parts) noexcept { write_with<avx2_lanes>(out, parts); }
 
 }  // namespace rueckgabe

@@ -10,6 +10,8 @@
 // turns one into a call to a C runtime the library does not link.
 #pragma once
 
+#include "pieces.h"
+
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -146,6 +148,16 @@ inline void fill_with(char* to, char value, std::size_t count) noexcept {
     out += kWidth;
     left -= kWidth;
   }
+}
+
+// The whole result in one call, so that a short text costs no more calls
+// than a long one.
+template <class Lanes>
+inline void write_with(char* out, const pieces& parts) noexcept {
+  copy_with<Lanes>(out, parts.text, parts.length);
+  char* at = out + parts.length;
+  copy_with<Lanes>(at, parts.tag, parts.tag_size);
+  fill_with<Lanes>(at + parts.tag_size, parts.fill, parts.run);
 }
 
 }  // namespace rueckgabe

@@ -30,10 +30,7 @@ BSTR compose(const char* text) noexcept {
   if (result == nullptr) {
     return nullptr;
   }
-  char* out = reinterpret_cast<char*>(result);
-  copy_bytes(out, text, length, text_read.wide);
-  copy_bytes(out + length, kTag, sizeof kTag, false);
-  fill_bytes(out + length + sizeof kTag, kFill[0], run, text_read.wide);
+  write_pieces(reinterpret_cast<char*>(result), {text, length, kTag, sizeof kTag, kFill[0], run}, text_read.wide);
   return result;
 }
 

@@ -1,7 +1,9 @@
 // The code paths the composition chooses between at run time: SSE2, which
 // every x86 CPU that runs a supported Windows has, and AVX2 where the CPU and
-// the system allow it.
+// the system allow it. Elsewhere (host builds on other CPUs) one plain path.
 #pragma once
+
+#include "pieces.h"
 
 #include <cstddef>
 
@@ -11,6 +13,12 @@
 #define RUECKGABE_X86 0
 #endif
 
+#if RUECKGABE_X86
+#include "bytes.h"
+#include "scan.h"
+#include "sse2_lanes.h"
+#endif
+
 namespace rueckgabe {
 
 struct measured {
@@ -18,25 +26,48 @@ struct measured {
   bool wide;           // the AVX2 path serves this text
 };
 
-// The bounded NUL scan. Short texts are scanned with SSE2 alone; a longer one
-// asks the system afresh whether AVX2 may run, and the answer holds for the
-// rest of the call.
-measured measure(const char* text, std::size_t limit) noexcept;
-
-// Copy and fill on the path `measure` chose.
-void copy_bytes(char* to, const char* from, std::size_t count, bool wide) noexcept;
-void fill_bytes(char* to, char value, std::size_t count, bool wide) noexcept;
-
 #if RUECKGABE_X86
-// Each path on its own, for the dispatch above and for tests; the AVX2 ones
+
+// Each path on its own, for the choice below and for tests; the AVX2 ones
 // only where avx2_usable() says so.
 std::size_t scan_sse2(const char* text, std::size_t limit) noexcept;
-void copy_sse2(char* to, const char* from, std::size_t count) noexcept;
-void fill_sse2(char* to, char value, std::size_t count) noexcept;
+void write_sse2(char* out, const pieces& parts) noexcept;
 std::size_t scan_avx2(const char* text, std::size_t limit) noexcept;
-void copy_avx2(char* to, const char* from, std::size_t count) noexcept;
-void fill_avx2(char* to, char value, std::size_t count) noexcept;
+void write_avx2(char* out, const pieces& parts) noexcept;
 bool avx2_usable() noexcept;
+
+// Short texts end before the choice of path would pay for itself.
+inline constexpr std::size_t kShortText = 256;
+
+// The bounded NUL scan. Short texts are scanned with SSE2 alone; a longer one
+// asks the system afresh whether AVX2 may run, and the answer holds for the
+// rest of the call. Inline, with the SSE2 writing below, so that a short
+// text costs the composition no call but the allocation.
+inline measured measure(const char* text, std::size_t limit) noexcept {
+  const std::size_t head_limit = limit < kShortText ? limit : kShortText;
+  const std::size_t head = scan_for_nul<sse2_lanes>(text, head_limit);
+  if (head < head_limit || head == limit) {
+    return {head, false};
+  }
+  const std::size_t rest = limit - head;
+  const bool wide = avx2_usable();
+  return {head + (wide ? scan_avx2(text + head, rest) : scan_sse2(text + head, rest)), wide};
+}
+
+// Writes the pieces back to back from `out`, on the path `measure` chose.
+inline void write_pieces(char* out, const pieces& parts, bool wide) noexcept {
+  if (wide) {
+    write_avx2(out, parts);
+  } else {
+    write_with<sse2_lanes>(out, parts);
+  }
+}
+
+#else
+
+measured measure(const char* text, std::size_t limit) noexcept;
+void write_pieces(char* out, const pieces& parts, bool wide) noexcept;
+
 #endif
 
 }  // namespace rueckgabe

@@ -1,6 +1,9 @@
 // The bounded NUL scan, for every vector width: the length of a text up to
 // its first NUL, never more than `limit`, reading nothing on a page the text
-// does not reach. Included only by the files that build each path.
+// does not reach. Every load is an aligned block, and it lies in an aligned
+// 64-byte line (or, for long texts, a larger aligned group) whose first byte
+// the scan has not yet passed, i.e. that holds a byte of the text or its NUL,
+// within the limit; such a line or group never crosses a page. Included only by the files that build each path.
 #pragma once
 
 #include <cstddef>
@@ -21,45 +24,69 @@ namespace rueckgabe {
 #define RUECKGABE_UNWATCHED __declspec(no_sanitize_address)
 #endif
 
+// Aligned 64-byte lines: a line never straddles a page, and a short text is
+// found in one or two of them rather than in one block after another.
+inline constexpr std::size_t kLine = 64;
+
+// Bit i stands for byte i of the aligned line at `line`.
+template <class Lanes>
+RUECKGABE_UNWATCHED inline std::uint64_t line_mask(const char* line) noexcept {
+  std::uint64_t mask = 0;
+  for (std::size_t at = 0; at < kLine; at += Lanes::kWidth) {
+    mask |= static_cast<std::uint64_t>(Lanes::nul_mask(line + at)) << at;
+  }
+  return mask;
+}
+
+inline unsigned lowest_bit32(std::uint32_t mask) noexcept {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long at = 0;
+  _BitScanForward(&at, mask);
+  return static_cast<unsigned>(at);
+#else
+  return static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+}
+
+// In halves: a 32-bit target has no 64-bit bit scan, and the compilers would
+// call their runtime for one.
+inline std::size_t lowest_bit(std::uint64_t mask) noexcept {
+  const auto low = static_cast<std::uint32_t>(mask);
+  return low != 0 ? lowest_bit32(low) : 32 + std::size_t{lowest_bit32(static_cast<std::uint32_t>(mask >> 32))};
+}
+
 template <class Lanes>
 RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit) noexcept {
-  constexpr std::size_t kBlock = Lanes::kWidth;
-  constexpr std::size_t kGroup = Lanes::kGroupBlocks * kBlock;
+  constexpr std::size_t kGroup = Lanes::kGroupBlocks * Lanes::kWidth;
+  static_assert(kGroup % kLine == 0 && kLine % Lanes::kWidth == 0);
   if (text == nullptr || limit == 0) {
     return 0;
   }
-  const auto address = reinterpret_cast<std::uintptr_t>(text);
-  const auto skew = static_cast<unsigned>(address % kBlock);
-  const char* block = text - skew;
+  const auto skew = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(text) % kLine);
+  const char* line = text - skew;
 
-  // Bit i of `hits` stands for text[seen + i]; the first block starts ahead
-  // of the text, so its leading lanes are shifted out.
-  std::uint32_t hits = Lanes::nul_mask(block) >> skew;
+  // Bit i of `hits` stands for text[seen + i]; the first line starts ahead of
+  // the text, so its leading bytes are shifted out.
+  std::uint64_t hits = line_mask<Lanes>(line) >> skew;
   std::size_t seen = 0;
-  std::size_t next = kBlock - skew;
+  std::size_t next = kLine - skew;
   while (hits == 0) {
     if (next >= limit) {
       return limit;
     }
-    block += kBlock;
+    line += kLine;
     seen = next;
-    while (reinterpret_cast<std::uintptr_t>(block) % kGroup == 0 && seen < limit && !Lanes::group_has_nul(block)) {
-      block += kGroup;
+    while (reinterpret_cast<std::uintptr_t>(line) % kGroup == 0 && seen < limit && !Lanes::group_has_nul(line)) {
+      line += kGroup;
       seen += kGroup;
     }
     if (seen >= limit) {
       return limit;
     }
-    hits = Lanes::nul_mask(block);
-    next = seen + kBlock;
+    hits = line_mask<Lanes>(line);
+    next = seen + kLine;
   }
-#if defined(_MSC_VER) && !defined(__clang__)
-  unsigned long lowest = 0;
-  _BitScanForward(&lowest, hits);
-#else
-  const auto lowest = static_cast<unsigned>(__builtin_ctz(hits));
-#endif
-  const std::size_t at = seen + lowest;
+  const std::size_t at = seen + lowest_bit(hits);
   return at < limit ? at : limit;
 }
 

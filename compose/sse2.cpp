@@ -2,45 +2,12 @@
 #include "bytes.h"
 #include "paths.h"
 #include "scan.h"
-
-#include <emmintrin.h>
+#include "sse2_lanes.h"
 
 namespace rueckgabe {
-namespace {
-
-struct sse2_lanes {
-  using block = __m128i;
-  static constexpr std::size_t kWidth = 16;
-  static constexpr std::size_t kGroupBlocks = 8;
-
-  RUECKGABE_UNWATCHED static std::uint32_t nul_mask(const char* at) noexcept {
-    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-  }
-
-  // The unsigned minimum of the blocks has a zero lane exactly when one of
-  // them does: one compare for the whole group.
-  RUECKGABE_UNWATCHED static bool group_has_nul(const char* group) noexcept {
-    const auto* at = reinterpret_cast<const __m128i*>(group);
-    const __m128i low = _mm_min_epu8(_mm_min_epu8(_mm_load_si128(at), _mm_load_si128(at + 1)),
-                                     _mm_min_epu8(_mm_load_si128(at + 2), _mm_load_si128(at + 3)));
-    const __m128i high = _mm_min_epu8(_mm_min_epu8(_mm_load_si128(at + 4), _mm_load_si128(at + 5)),
-                                      _mm_min_epu8(_mm_load_si128(at + 6), _mm_load_si128(at + 7)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, high), _mm_setzero_si128())) != 0;
-  }
-
-  static block load(const char* at) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-  static void store(char* at, block bytes) noexcept { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
-  static void store_aligned(char* at, block bytes) noexcept { _mm_store_si128(reinterpret_cast<__m128i*>(at), bytes); }
-  static block splat(char value) noexcept { return _mm_set1_epi8(value); }
-};
-
-}  // namespace
 
 std::size_t scan_sse2(const char* text, std::size_t limit) noexcept { return scan_for_nul<sse2_lanes>(text, limit); }
 
-void copy_sse2(char* to, const char* from, std::size_t count) noexcept { copy_with<sse2_lanes>(to, from, count); }
-
-void fill_sse2(char* to, char value, std::size_t count) noexcept { fill_with<sse2_lanes>(to, value, count); }
+void write_sse2(char* out, const pieces& parts) noexcept { write_with<sse2_lanes>(out, parts); }
 
 }  // namespace rueckgabe

@@ -123,56 +123,72 @@ TEST(measure, asks_for_long_texts_and_follows_the_answer) {
   EXPECT_FALSE(measure(text.c_str() + 800, kScanLimit).wide);
 }
 
-using copy_fn = void (*)(char*, const char*, std::size_t) noexcept;
-using fill_fn = void (*)(char*, char, std::size_t) noexcept;
+using write_fn = void (*)(char*, const pieces&) noexcept;
 
-struct bytes_case {
+struct write_case {
   const char* name;
-  copy_fn copy;
-  fill_fn fill;
+  write_fn write;
 };
 
-std::vector<bytes_case> byte_paths() {
-  std::vector<bytes_case> all{{"sse2", copy_sse2, fill_sse2}};
+std::vector<write_case> write_paths() {
+  std::vector<write_case> all{{"sse2", write_sse2}};
   if (avx2_usable()) {
-    all.push_back({"avx2", copy_avx2, fill_avx2});
+    all.push_back({"avx2", write_avx2});
   }
   return all;
 }
 
 constexpr char kUntouched = '\x5A';
 
-// Copy and fill write exactly the bytes asked for: the source ends right
-// before an unreadable page, so an over-read faults; the destination ends
-// `gap` bytes before one, and the gap and the bytes ahead must stay as they
-// were. Every count up to several groups, at every alignment of both ends.
-TEST(bytes, copy_and_fill_write_exactly_the_count_at_every_alignment) {
+bool untouched(const char* from, const char* to) {
+  return std::string(from, to).find_first_not_of(kUntouched) == std::string::npos;
+}
+
+// Each piece is written exactly: the source ends right before an unreadable
+// page, so an over-read faults; the destination ends `gap` bytes before one,
+// and the gap and the bytes ahead must stay as they were. Every count up to
+// several groups, at every alignment of both ends, as the text (copied) and
+// as the run (filled), each alone.
+TEST(write, each_piece_writes_exactly_its_count_at_every_alignment) {
   const guarded_buffer source(8192);
   const guarded_buffer target(8192);
   for (std::size_t i = 0; i < source.size(); ++i) {
     source.data()[i] = static_cast<char>(i * 7 + 1);
   }
-  for (const bytes_case& each : byte_paths()) {
+  for (const write_case& each : write_paths()) {
     for (std::size_t count = 0; count <= 1100; ++count) {
       for (std::size_t gap = 0; gap < 64; gap += count < 300 ? 1 : 13) {
         const char* from = source.data() + source.size() - count;
         char* to = target.data() + target.size() - count - gap;
+        char* end = target.data() + target.size();
         std::memset(target.data(), kUntouched, target.size());
-        each.copy(to, from, count);
+        each.write(to, {from, count, nullptr, 0, '#', 0});
         ASSERT_EQ(std::memcmp(to, from, count), 0) << each.name << " copy " << count << " gap " << gap;
-        const std::string before(target.data(), to);
-        const std::string after(to + count, target.data() + target.size());
-        ASSERT_EQ(before.find_first_not_of(kUntouched), std::string::npos) << each.name << " copy " << count;
-        ASSERT_EQ(after.find_first_not_of(kUntouched), std::string::npos) << each.name << " copy " << count;
+        ASSERT_TRUE(untouched(target.data(), to) && untouched(to + count, end)) << each.name << " copy " << count;
 
         std::memset(target.data(), kUntouched, target.size());
-        each.fill(to, '#', count);
+        each.write(to, {nullptr, 0, nullptr, 0, '#', count});
         ASSERT_EQ(std::string(to, count), std::string(count, '#')) << each.name << " fill " << count << " gap " << gap;
-        ASSERT_EQ(std::string(target.data(), to).find_first_not_of(kUntouched), std::string::npos)
-            << each.name << " fill " << count;
-        ASSERT_EQ(std::string(to + count, target.data() + target.size()).find_first_not_of(kUntouched),
-                  std::string::npos)
-            << each.name << " fill " << count;
+        ASSERT_TRUE(untouched(target.data(), to) && untouched(to + count, end)) << each.name << " fill " << count;
+      }
+    }
+  }
+}
+
+// All three pieces back to back, the tag at every offset the text leaves it.
+TEST(write, pieces_follow_one_another_without_gaps_or_overlap) {
+  const guarded_buffer target(4096);
+  const std::string tag = "<the tag, 18 long>";
+  for (const write_case& each : write_paths()) {
+    for (std::size_t length = 0; length <= 300; ++length) {
+      for (const std::size_t run : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{300}}) {
+        const std::string text(length, 't');
+        const std::string want = text + tag + std::string(run, '#');
+        char* to = target.data() + target.size() - want.size();
+        std::memset(target.data(), kUntouched, target.size());
+        each.write(to, {text.data(), length, tag.data(), tag.size(), '#', run});
+        ASSERT_EQ(std::string(to, want.size()), want) << each.name << " length " << length << " run " << run;
+        ASSERT_TRUE(untouched(target.data(), to)) << each.name << " length " << length << " run " << run;
       }
     }
   }
