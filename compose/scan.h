@@ -1,9 +1,11 @@
 // The bounded NUL scan, for every vector width: the length of a text up to
-// its first NUL, never more than `limit`, reading nothing on a page the text
-// does not reach. Every load is an aligned block, and it lies in an aligned
-// 64-byte line (or, for long texts, a larger aligned group) whose first byte
-// the scan has not yet passed, i.e. that holds a byte of the text or its NUL,
-// within the limit; such a line or group never crosses a page. Included only by the files that build each path.
+// its first NUL, never more than `limit`. Every load is an aligned block
+// inside an aligned 64-byte line (or, past the head, a larger aligned group)
+// whose first byte not yet scanned is a byte of the text or its NUL, within
+// the limit. Such a line or group never crosses a page, so nothing is read
+// from a page the text does not reach, though bytes before the text and
+// after its NUL on those pages are. Included only by the files that build
+// each path.
 #pragma once
 
 #include <cstddef>
