@@ -79,7 +79,7 @@ std::string expected(std::size_t length) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 15;
+  int rounds = 61;
   bool sse2 = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sse2") == 0) {
@@ -113,8 +113,11 @@ int main(int argc, char** argv) {
     // Room for the text at any offset within a page, and for the floor to
     // read `total` bytes from where the text starts.
     std::vector<char> pool(std::max(length + 1, total) + 2 * kPage, 'b');
-    // About a millisecond of work per round.
-    const int iterations = static_cast<int>(std::max<std::size_t>(1, 2'000'000 / (total + 200)));
+    // About a fifth of a millisecond per round, so that the two sides of a
+    // pair see the same machine; the largest sizes take one call per round
+    // and fewer rounds, each long enough to even the drift out.
+    const int iterations = static_cast<int>(std::max<std::size_t>(1, 400'000 / (total + 200)));
+    const int size_rounds = iterations > 1 ? rounds : std::max(5, rounds / 5);
 
     rueckgabe::bench::ratio_row worst{size, 0, 1, 0, 0, 0};
     for (const int placement : kPlacements) {
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
       std::vector<double> floors;
       std::vector<double> references;
       std::vector<double> ratios;
-      for (int round = 0; round < rounds; ++round) {
+      for (int round = 0; round < size_rounds; ++round) {
         floors.push_back(round_ns(iterations, [&] {
           BSTR result = SysAllocStringByteLen(nullptr, static_cast<UINT>(total));
           system_memcpy(result, text, total);

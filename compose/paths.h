@@ -45,7 +45,8 @@ inline constexpr std::size_t kShortText = 256;
 // text costs the composition no call but the allocation.
 inline measured measure(const char* text, std::size_t limit) noexcept {
   const std::size_t head_limit = limit < kShortText ? limit : kShortText;
-  const std::size_t head = scan_for_nul<sse2_lanes>(text, head_limit);
+  // A short text is found within a few lines, so no group is checked here.
+  const std::size_t head = scan_for_nul<sse2_lanes, false>(text, head_limit);
   if (head < head_limit || head == limit) {
     return {head, false};
   }

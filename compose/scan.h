@@ -57,7 +57,9 @@ inline std::size_t lowest_bit(std::uint64_t mask) noexcept {
   return low != 0 ? lowest_bit32(low) : 32 + std::size_t{lowest_bit32(static_cast<std::uint32_t>(mask >> 32))};
 }
 
-template <class Lanes>
+// `Groups`: past each aligned group boundary, whole groups are checked with
+// one compare before lines are looked at; worth it only for long texts.
+template <class Lanes, bool Groups = true>
 RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit) noexcept {
   constexpr std::size_t kGroup = Lanes::kGroupBlocks * Lanes::kWidth;
   static_assert(kGroup % kLine == 0 && kLine % Lanes::kWidth == 0);
@@ -78,12 +80,14 @@ RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit
     }
     line += kLine;
     seen = next;
-    while (reinterpret_cast<std::uintptr_t>(line) % kGroup == 0 && seen < limit && !Lanes::group_has_nul(line)) {
-      line += kGroup;
-      seen += kGroup;
-    }
-    if (seen >= limit) {
-      return limit;
+    if constexpr (Groups) {
+      while (reinterpret_cast<std::uintptr_t>(line) % kGroup == 0 && seen < limit && !Lanes::group_has_nul(line)) {
+        line += kGroup;
+        seen += kGroup;
+      }
+      if (seen >= limit) {
+        return limit;
+      }
     }
     hits = line_mask<Lanes>(line);
     next = seen + kLine;
