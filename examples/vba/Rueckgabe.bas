@@ -13,6 +13,9 @@ Option Explicit
 #End If
 
 ' Rueckgabewert("abc") = "abc DLL Rückgabewert ###"
+' Worksheets call this public wrapper, =Rueckgabewert(A1), never a Declare'd
+' function itself: a formula that calls one directly gets no ANSI conversion
+' of its String argument, while this wrapper's call from VBA code does.
 Public Function Rueckgabewert(ByVal text As String) As String
     Rueckgabewert = test(text)
 End Function
