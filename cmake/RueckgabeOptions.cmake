@@ -3,6 +3,7 @@
 set(RUECKGABE_SANITIZE "" CACHE STRING "Sanitizers for host builds: address,undefined or thread")
 option(RUECKGABE_BENCH "Build the benchmarks" OFF)
 option(RUECKGABE_FUZZ "Build the fuzz target (clang)" OFF)
+option(RUECKGABE_RELEASE_TESTS "Test scripts/release (builds both Windows architectures)" OFF)
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   # Every x86 CPU that runs a supported Windows has SSE2.
