@@ -2,7 +2,7 @@
 # found in it byte for byte.
 # usage: cmake -DSOURCE_DIR=... -P check_snippets.cmake
 file(READ ${SOURCE_DIR}/README.md readme)
-foreach(snippet examples/go/rueckgabe.go examples/rust/rueckgabe.rs)
+foreach(snippet examples/node/rueckgabe.js examples/go/rueckgabe.go examples/rust/rueckgabe.rs)
   file(READ ${SOURCE_DIR}/${snippet} code)
   string(FIND "${readme}" "\n${code}```" at)
   if(at EQUAL -1)
