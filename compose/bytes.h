@@ -1,5 +1,7 @@
-// Copy and fill for every vector width. Included only by the files that build
-// each path, so every instantiation is compiled for its own instruction set.
+// Copy and fill for every vector width. Each path's blocks are instantiated
+// only by code built for that path's instruction set: the AVX2 ones in
+// avx2.cpp, whose lanes type is its own; the SSE2 ones wherever the baseline
+// is, since SSE2 is the baseline.
 //
 // The string instructions (rep movsb / rep stosb) slow down by an order of
 // magnitude when the destination lies a few bytes after the source modulo

@@ -4,8 +4,7 @@
 // whose first byte not yet scanned is a byte of the text or its NUL, within
 // the limit. Such a line or group never crosses a page, so nothing is read
 // from a page the text does not reach, though bytes before the text and
-// after its NUL on those pages are. Included only by the files that build
-// each path.
+// after its NUL on those pages are.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +39,9 @@ RUECKGABE_UNWATCHED inline std::uint64_t line_mask(const char* line) noexcept {
   return mask;
 }
 
-inline unsigned lowest_bit32(std::uint32_t mask) noexcept {
+// Internal to each file (static): the AVX2 file's copy is built for AVX2 and
+// must never stand in for the baseline one at link time.
+static inline unsigned lowest_bit32(std::uint32_t mask) noexcept {
 #if defined(_MSC_VER) && !defined(__clang__)
   unsigned long at = 0;
   _BitScanForward(&at, mask);
@@ -52,7 +53,7 @@ inline unsigned lowest_bit32(std::uint32_t mask) noexcept {
 
 // In halves: a 32-bit target has no 64-bit bit scan, and the compilers would
 // call their runtime for one.
-inline std::size_t lowest_bit(std::uint64_t mask) noexcept {
+static inline std::size_t lowest_bit(std::uint64_t mask) noexcept {
   const auto low = static_cast<std::uint32_t>(mask);
   return low != 0 ? lowest_bit32(low) : 32 + std::size_t{lowest_bit32(static_cast<std::uint32_t>(mask >> 32))};
 }
