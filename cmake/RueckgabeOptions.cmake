@@ -7,7 +7,15 @@ option(RUECKGABE_RELEASE_TESTS "Test scripts/release (builds both Windows archit
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   # Every x86 CPU that runs a supported Windows has SSE2.
-  add_compile_options(-msse2)
+  if(MSVC AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang-cl's /arch:SSE2 leaves the intrinsics' target check unsatisfied
+    # on Wine's headers; the GNU spelling of the same choice does not.
+    add_compile_options(/clang:-msse2)
+  elseif(MSVC)
+    add_compile_options(/arch:SSE2)
+  else()
+    add_compile_options(-msse2)
+  endif()
 endif()
 
 # What the library's own code is built with: it links no C runtime, so no
@@ -15,9 +23,15 @@ endif()
 # frame that is not a leaf (the system walks it for exceptions, debuggers and
 # profilers), and that data needs no runtime; 32-bit Windows unwinds by frame
 # chains, so there is nothing to emit there.
-set(RUECKGABE_LIBRARY_FLAGS -fno-exceptions -fno-rtti)
-if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
-  list(APPEND RUECKGABE_LIBRARY_FLAGS -fno-asynchronous-unwind-tables)
+# In the MSVC dialect: no stack cookies (their check lives in the C runtime),
+# no default libraries named in the objects, no exceptions, no RTTI.
+if(MSVC)
+  set(RUECKGABE_LIBRARY_FLAGS /GS- /Zl /EHs-c- /GR- /Brepro)
+else()
+  set(RUECKGABE_LIBRARY_FLAGS -fno-exceptions -fno-rtti)
+  if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
+    list(APPEND RUECKGABE_LIBRARY_FLAGS -fno-asynchronous-unwind-tables)
+  endif()
 endif()
 
 if(RUECKGABE_SANITIZE)
@@ -25,10 +39,14 @@ if(RUECKGABE_SANITIZE)
   add_link_options(-fsanitize=${RUECKGABE_SANITIZE})
 endif()
 
-set(RUECKGABE_WARNINGS
-    -Wall -Wextra -Wpedantic -Werror
-    -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnon-virtual-dtor
-    -Wold-style-cast -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wundef)
+if(MSVC)
+  set(RUECKGABE_WARNINGS /W4 /WX /permissive-)
+else()
+  set(RUECKGABE_WARNINGS
+      -Wall -Wextra -Wpedantic -Werror
+      -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnon-virtual-dtor
+      -Wold-style-cast -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wundef)
+endif()
 
 function(rueckgabe_warnings target)
   target_compile_options(${target} PRIVATE ${RUECKGABE_WARNINGS})

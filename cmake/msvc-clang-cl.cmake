@@ -1,0 +1,37 @@
+# clang-cl with lld-link and llvm-rc for an MSVC target (RUECKGABE_MSVC_TARGET),
+# the stand-in here for cl.exe, link.exe and rc.exe. The Windows API and C
+# headers are Wine's (libwine-dev); the C++ library's few type headers that
+# the library uses come from wine-msvc-include. Set RUECKGABE_TRIPLE (the
+# MinGW triple of the same architecture, whose binutils read the images)
+# first.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
+set(llvm /usr/lib/llvm-19/bin)
+# clang-cl comes with Debian's clang-tools-19.
+set(CMAKE_C_COMPILER ${llvm}/clang-cl)
+set(CMAKE_CXX_COMPILER ${llvm}/clang-cl)
+set(CMAKE_C_COMPILER_TARGET ${RUECKGABE_MSVC_TARGET})
+set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_MSVC_TARGET})
+set(CMAKE_LINKER ${llvm}/lld-link)
+set(CMAKE_RC_COMPILER ${llvm}/llvm-rc)
+set(CMAKE_AR ${llvm}/llvm-lib)
+set(CMAKE_MT "")
+# No C runtime or SDK libraries here: the compiler checks build libraries.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(wine /usr/include/wine/wine)
+# Wine's inline Interlocked* functions carry the names of clang built-ins.
+set(renames "")
+foreach(name _InterlockedAnd64 _InterlockedCompareExchangePointer _InterlockedExchangeAdd64 _InterlockedExchangePointer
+             _InterlockedIncrement64 _InterlockedDecrement64 _InterlockedOr64 _InterlockedXor64
+             _InterlockedCompareExchange128)
+  string(APPEND renames " -D${name}=wine${name}")
+endforeach()
+set(headers "-imsvc ${CMAKE_CURRENT_LIST_DIR}/wine-msvc-include -imsvc ${wine}/msvcrt -imsvc ${wine}/windows")
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_INIT "${headers}${renames}")
+endforeach()
+set(CMAKE_RC_FLAGS_INIT "/I ${wine}/windows /I ${wine}/msvcrt")
+set(RUECKGABE_LLVM_DIR ${llvm})
+# Nothing is linked by default: each target names the libraries it uses.
+set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
+set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
