@@ -25,8 +25,15 @@ endif()
 # chains, so there is nothing to emit there.
 # In the MSVC dialect: no stack cookies (their check lives in the C runtime),
 # no default libraries named in the objects, no exceptions, no RTTI.
+# Debug information goes into the objects (/Z7) and from there into the PDB
+# the linker writes; clang-cl is told to keep build paths and its command
+# line out of it, so that the PDB too is the same from any build directory.
 if(MSVC)
-  set(RUECKGABE_LIBRARY_FLAGS /GS- /Zl /EHs-c- /GR- /Brepro)
+  set(RUECKGABE_LIBRARY_FLAGS /GS- /Zl /EHs-c- /GR- /Brepro /Z7)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND RUECKGABE_LIBRARY_FLAGS -gno-codeview-command-line /clang:-fdebug-compilation-dir=.
+         /clang:-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe)
+  endif()
 else()
   set(RUECKGABE_LIBRARY_FLAGS -fno-exceptions -fno-rtti)
   if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")

@@ -5,6 +5,9 @@ include(CMakePackageConfigHelpers)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 
 install(FILES $<TARGET_FILE:rueckgabe> DESTINATION bin)
+if(RUECKGABE_PDB)
+  install(FILES ${RUECKGABE_PDB} DESTINATION bin)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/rueckgabe.h DESTINATION include)
 install(FILES ${RUECKGABE_MINGW_IMPLIB} ${RUECKGABE_MSVC_IMPLIB} ${RUECKGABE_DEF} DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/rueckgabeConfig.cmake ${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake
