@@ -22,6 +22,8 @@
 namespace rueckgabe {
 
 // Fewer than 16 bytes: two overlapping pieces of the largest size that fits.
+// These use no block of `Lanes`; they take it so that each path gets its own
+// copy, built for its own instruction set, which the linker cannot swap.
 template <class Lanes>
 inline void copy_short(char* to, const char* from, std::size_t count) noexcept {
   if (count >= 8) {
