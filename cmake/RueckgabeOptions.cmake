@@ -23,22 +23,36 @@ endif()
 # frame that is not a leaf (the system walks it for exceptions, debuggers and
 # profilers), and that data needs no runtime; 32-bit Windows unwinds by frame
 # chains, so there is nothing to emit there.
-# In the MSVC dialect: no stack cookies (their check lives in the C runtime),
-# no default libraries named in the objects, no exceptions, no RTTI.
+# In the MSVC dialect: no default libraries named in the objects, no
+# exceptions, no RTTI.
 # Debug information goes into the objects (/Z7) and from there into the PDB
 # the linker writes; clang-cl is told to keep build paths and its command
 # line out of it, so that the PDB too is the same from any build directory.
+# The PDB's source checksums are SHA-256, not MD5.
+# Control flow guard (/guard:cf, -mguard=cf): the objects record which of
+# their functions have their address taken, for the image's table of valid
+# call targets (shell/load_config.cpp).
+# Stack cookies: their check lives in the C runtime. clang is asked for the
+# weakest protection, which no function here qualifies for, so the code is
+# the same as with none, yet no function is marked as exempt from it (as
+# /GS- marks every one). A function that came to need a cookie would fail
+# the link for the missing cookie rather than go unprotected; the cookie
+# must then be writable data, since the loader writes it. cl.exe has no such
+# level and keeps /GS-.
 if(MSVC)
-  set(RUECKGABE_LIBRARY_FLAGS /GS- /Zl /EHs-c- /GR- /Brepro /Z7)
+  set(RUECKGABE_LIBRARY_FLAGS /Zl /EHs-c- /GR- /Brepro /Z7 /ZH:SHA_256 /guard:cf)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    list(APPEND RUECKGABE_LIBRARY_FLAGS -gno-codeview-command-line /clang:-fdebug-compilation-dir=.
-         /clang:-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe)
+    list(APPEND RUECKGABE_LIBRARY_FLAGS /clang:-fstack-protector -gno-codeview-command-line
+         /clang:-fdebug-compilation-dir=. /clang:-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe)
+  else()
+    list(APPEND RUECKGABE_LIBRARY_FLAGS /GS-)
   endif()
 else()
   set(RUECKGABE_LIBRARY_FLAGS -fno-exceptions -fno-rtti)
   if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND RUECKGABE_LIBRARY_FLAGS -g -gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.
-         -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe)
+         -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe "SHELL:-Xclang -gsrc-hash=sha256" -mguard=cf
+         -fstack-protector)
   endif()
   if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
     list(APPEND RUECKGABE_LIBRARY_FLAGS -fno-asynchronous-unwind-tables)
