@@ -59,6 +59,17 @@ else()
   endif()
 endif()
 
+# On ARM64 the compilers turn the fill's block loop, once its byte is known,
+# into a call to memset, which the library does not link: freestanding, they
+# call nothing they were not asked to.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  if(MSVC AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND RUECKGABE_LIBRARY_FLAGS /clang:-ffreestanding)
+  elseif(NOT MSVC)
+    list(APPEND RUECKGABE_LIBRARY_FLAGS -ffreestanding)
+  endif()
+endif()
+
 if(RUECKGABE_SANITIZE)
   add_compile_options(-fsanitize=${RUECKGABE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${RUECKGABE_SANITIZE})

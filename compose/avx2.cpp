@@ -2,13 +2,14 @@
 #include "bytes.h"
 #include "paths.h"
 #include "scan.h"
+#include "sse_pieces.h"
 
 #include <immintrin.h>
 
 namespace rueckgabe {
 namespace {
 
-struct avx2_lanes {
+struct avx2_lanes : sse_pieces<avx2_lanes> {
   using block = __m256i;
   static constexpr std::size_t kWidth = 32;
   static constexpr std::size_t kGroupBlocks = 8;

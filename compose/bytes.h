@@ -1,7 +1,7 @@
 // Copy and fill for every vector width. Each path's blocks are instantiated
 // only by code built for that path's instruction set: the AVX2 ones in
 // avx2.cpp, whose lanes type is its own; the SSE2 ones wherever the baseline
-// is, since SSE2 is the baseline.
+// is, since SSE2 is the baseline. ARM64 has NEON alone, so one set.
 //
 // The string instructions (rep movsb / rep stosb) slow down by an order of
 // magnitude when the destination lies a few bytes after the source modulo
@@ -14,28 +14,25 @@
 
 #include "pieces.h"
 
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 
 namespace rueckgabe {
 
 // Fewer than 16 bytes: two overlapping pieces of the largest size that fits.
-// These use no block of `Lanes`; they take it so that each path gets its own
-// copy, built for its own instruction set, which the linker cannot swap.
+// `Lanes` gives the pieces, built for its own instruction set.
 template <class Lanes>
 inline void copy_short(char* to, const char* from, std::size_t count) noexcept {
   if (count >= 8) {
-    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + count - 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + count - 8), tail);
+    const auto head = Lanes::load8(from);
+    const auto tail = Lanes::load8(from + count - 8);
+    Lanes::store8(to, head);
+    Lanes::store8(to + count - 8, tail);
   } else if (count >= 4) {
-    const __m128i head = _mm_loadu_si32(from);
-    const __m128i tail = _mm_loadu_si32(from + count - 4);
-    _mm_storeu_si32(to, head);
-    _mm_storeu_si32(to + count - 4, tail);
+    const auto head = Lanes::load4(from);
+    const auto tail = Lanes::load4(from + count - 4);
+    Lanes::store4(to, head);
+    Lanes::store4(to + count - 4, tail);
   } else if (count != 0) {
     // 1 to 3 bytes: first, middle and last cover them all.
     const char first = from[0];
@@ -48,23 +45,25 @@ inline void copy_short(char* to, const char* from, std::size_t count) noexcept {
 }
 
 template <class Lanes>
-inline void fill_short(char* to, __m128i value, std::size_t count) noexcept {
-  if (count >= 8) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), value);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + count - 8), value);
-  } else if (count >= 4) {
-    _mm_storeu_si32(to, value);
-    _mm_storeu_si32(to + count - 4, value);
+inline void fill_short(char* to, char value, std::size_t count) noexcept {
+  if (count >= 4) {
+    const auto run = Lanes::splat16(value);
+    if (count >= 8) {
+      Lanes::store8(to, run);
+      Lanes::store8(to + count - 8, run);
+    } else {
+      Lanes::store4(to, run);
+      Lanes::store4(to + count - 4, run);
+    }
   } else if (count != 0) {
-    const auto byte = static_cast<char>(_mm_cvtsi128_si32(value));
-    to[0] = byte;
-    to[count / 2] = byte;
-    to[count - 1] = byte;
+    to[0] = value;
+    to[count / 2] = value;
+    to[count - 1] = value;
   }
 }
 
 // `Lanes` gives the block width, unaligned load and store, aligned store and
-// a block of one repeated byte.
+// a block of one repeated byte, and the 16-byte pieces for 16 to 32 bytes.
 template <class Lanes>
 inline void copy_with(char* to, const char* from, std::size_t count) noexcept {
   using block = typename Lanes::block;
@@ -74,10 +73,10 @@ inline void copy_with(char* to, const char* from, std::size_t count) noexcept {
     return;
   }
   if (count <= 32) {
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), tail);
+    const auto head = Lanes::load16(from);
+    const auto tail = Lanes::load16(from + count - 16);
+    Lanes::store16(to, head);
+    Lanes::store16(to + count - 16, tail);
     return;
   }
   const block head = Lanes::load(from);
@@ -121,13 +120,13 @@ inline void fill_with(char* to, char value, std::size_t count) noexcept {
   using block = typename Lanes::block;
   constexpr std::size_t kWidth = Lanes::kWidth;
   if (count < 16) {
-    fill_short<Lanes>(to, _mm_set1_epi8(value), count);
+    fill_short<Lanes>(to, value, count);
     return;
   }
   if (count <= 32) {
-    const __m128i run = _mm_set1_epi8(value);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), run);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), run);
+    const auto run = Lanes::splat16(value);
+    Lanes::store16(to, run);
+    Lanes::store16(to + count - 16, run);
     return;
   }
   const block run = Lanes::splat(value);

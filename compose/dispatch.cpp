@@ -1,10 +1,11 @@
 // The system's answer on x86, where the choice between the paths is inline
-// (paths.h); plain C library calls elsewhere.
+// (paths.h); nothing on ARM64, whose one path is inline too; plain C library
+// calls on other host CPUs.
 #include "paths.h"
 
 #include "platform.h"
 
-#if !RUECKGABE_X86
+#if !RUECKGABE_X86 && !RUECKGABE_ARM64
 #include <cstring>
 #endif
 
@@ -17,7 +18,7 @@ namespace rueckgabe {
 // system too old to know the feature says no.
 bool avx2_usable() noexcept { return IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != FALSE; }
 
-#else
+#elif !RUECKGABE_ARM64
 
 measured measure(const char* text, std::size_t limit) noexcept {
   if (text == nullptr || limit == 0) {

@@ -10,10 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-
 namespace rueckgabe {
 
 // The scan loads whole aligned blocks, so it reads bytes ahead of the text
@@ -29,33 +25,19 @@ namespace rueckgabe {
 // found in one or two of them rather than in one block after another.
 inline constexpr std::size_t kLine = 64;
 
-// Bit i stands for byte i of the aligned line at `line`.
+// Bit i stands for byte i of the aligned line at `line`. A lanes type whose
+// compare gives no bit per byte builds the line's mask itself.
 template <class Lanes>
 RUECKGABE_UNWATCHED inline std::uint64_t line_mask(const char* line) noexcept {
-  std::uint64_t mask = 0;
-  for (std::size_t at = 0; at < kLine; at += Lanes::kWidth) {
-    mask |= static_cast<std::uint64_t>(Lanes::nul_mask(line + at)) << at;
+  if constexpr (requires { Lanes::line_mask(line); }) {
+    return Lanes::line_mask(line);
+  } else {
+    std::uint64_t mask = 0;
+    for (std::size_t at = 0; at < kLine; at += Lanes::kWidth) {
+      mask |= static_cast<std::uint64_t>(Lanes::nul_mask(line + at)) << at;
+    }
+    return mask;
   }
-  return mask;
-}
-
-// Internal to each file (static): the AVX2 file's copy is built for AVX2 and
-// must never stand in for the baseline one at link time.
-static inline unsigned lowest_bit32(std::uint32_t mask) noexcept {
-#if defined(_MSC_VER) && !defined(__clang__)
-  unsigned long at = 0;
-  _BitScanForward(&at, mask);
-  return static_cast<unsigned>(at);
-#else
-  return static_cast<unsigned>(__builtin_ctz(mask));
-#endif
-}
-
-// In halves: a 32-bit target has no 64-bit bit scan, and the compilers would
-// call their runtime for one.
-static inline std::size_t lowest_bit(std::uint64_t mask) noexcept {
-  const auto low = static_cast<std::uint32_t>(mask);
-  return low != 0 ? lowest_bit32(low) : 32 + std::size_t{lowest_bit32(static_cast<std::uint32_t>(mask >> 32))};
 }
 
 // `Groups`: past each aligned group boundary, whole groups are checked with
@@ -93,7 +75,7 @@ RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit
     hits = line_mask<Lanes>(line);
     next = seen + kLine;
   }
-  const std::size_t at = seen + lowest_bit(hits);
+  const std::size_t at = seen + Lanes::lowest_bit(hits);
   return at < limit ? at : limit;
 }
 

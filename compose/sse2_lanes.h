@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scan.h"
+#include "sse_pieces.h"
 
 #include <emmintrin.h>
 
@@ -11,7 +12,7 @@
 
 namespace rueckgabe {
 
-struct sse2_lanes {
+struct sse2_lanes : sse_pieces<sse2_lanes> {
   using block = __m128i;
   static constexpr std::size_t kWidth = 16;
   static constexpr std::size_t kGroupBlocks = 8;

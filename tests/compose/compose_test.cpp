@@ -20,9 +20,15 @@ namespace rueckgabe::testing {
 
 unique_bstr call_under_test(const char* text) { return unique_bstr(compose(text)); }
 
+// Only x86 has a path to force; elsewhere the one path runs, and a test run
+// asking for SSE2 is refused rather than passed on another path.
 bool force_path(forced_path path) {
+#if RUECKGABE_X86
   platform_host::deny_features(path == forced_path::sse2);
   return true;
+#else
+  return path == forced_path::system;
+#endif
 }
 
 namespace {
@@ -73,11 +79,15 @@ struct scan_case {
 // Every scan the CPU can run here, and the chooser over them.
 std::vector<scan_case> scans() {
   std::vector<scan_case> all{
-      {"chosen", [](const char* text, std::size_t limit) noexcept { return measure(text, limit).length; }},
-      {"sse2", scan_sse2}};
+      {"chosen", [](const char* text, std::size_t limit) noexcept { return measure(text, limit).length; }}};
+#if RUECKGABE_X86
+  all.push_back({"sse2", scan_sse2});
   if (avx2_usable()) {
     all.push_back({"avx2", scan_avx2});
   }
+#elif RUECKGABE_ARM64
+  all.push_back({"neon", scan_neon});
+#endif
   return all;
 }
 
@@ -113,6 +123,7 @@ TEST(bounded_length, stops_at_the_limit_before_an_unreadable_page) {
   }
 }
 
+#if RUECKGABE_X86
 // The chooser takes the path the system's answer allows, and asks only for
 // texts past the short head.
 TEST(measure, asks_for_long_texts_and_follows_the_answer) {
@@ -122,6 +133,7 @@ TEST(measure, asks_for_long_texts_and_follows_the_answer) {
   EXPECT_EQ(measure(text.c_str(), kScanLimit).length, 1000U);
   EXPECT_FALSE(measure(text.c_str() + 800, kScanLimit).wide);
 }
+#endif
 
 using write_fn = void (*)(char*, const pieces&) noexcept;
 
@@ -130,11 +142,17 @@ struct write_case {
   write_fn write;
 };
 
+// Every writing path the CPU can run here.
 std::vector<write_case> write_paths() {
-  std::vector<write_case> all{{"sse2", write_sse2}};
+  std::vector<write_case> all;
+#if RUECKGABE_X86
+  all.push_back({"sse2", write_sse2});
   if (avx2_usable()) {
     all.push_back({"avx2", write_avx2});
   }
+#elif RUECKGABE_ARM64
+  all.push_back({"neon", write_neon});
+#endif
   return all;
 }
 

@@ -1,0 +1,13 @@
+// The NEON path: every ARM64 CPU that runs Windows has it.
+#include "bytes.h"
+#include "neon_lanes.h"
+#include "paths.h"
+#include "scan.h"
+
+namespace rueckgabe {
+
+std::size_t scan_neon(const char* text, std::size_t limit) noexcept { return scan_for_nul<neon_lanes>(text, limit); }
+
+void write_neon(char* out, const pieces& parts) noexcept { write_with<neon_lanes>(out, parts); }
+
+}  // namespace rueckgabe
