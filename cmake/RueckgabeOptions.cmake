@@ -59,10 +59,21 @@ else()
   endif()
 endif()
 
-# On ARM64 the compilers turn the fill's block loop, once its byte is known,
-# into a call to memset, which the library does not link: freestanding, they
-# call nothing they were not asked to.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+# The code paths the composition has on this CPU (compose/paths.h): x86
+# (SSE2 and AVX2), arm64 (NEON), or none, the C library's on other hosts.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
+  set(RUECKGABE_PATHS x86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(RUECKGABE_PATHS arm64)
+else()
+  set(RUECKGABE_PATHS portable)
+endif()
+
+# GCC turns the ARM64 fill's block loop, once its byte is known, into a call
+# to memset, which the library does not link, and clang-cl does the same to
+# loops of a C-runtime-free ARM64 program: freestanding, they call nothing
+# they were not asked to.
+if(RUECKGABE_PATHS STREQUAL "arm64")
   if(MSVC AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     list(APPEND RUECKGABE_LIBRARY_FLAGS /clang:-ffreestanding)
   elseif(NOT MSVC)
