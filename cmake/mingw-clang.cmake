@@ -11,8 +11,11 @@ set(gcc_dir ${RUECKGABE_GCC_LIB_DIR})
 set(cxx_include ${gcc_dir}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT
     "-nostdinc++ -isystem ${cxx_include} -isystem ${cxx_include}/${RUECKGABE_TRIPLE} -isystem ${cxx_include}/backward")
-foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_dir}")
+# GCC's folder for programs only: the DLL links no C++ library, and its PDB
+# would record the folder, which moves with the GCC version.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_dir}")
+foreach(kind SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld")
 endforeach()
 # GCC's posix-thread C++ library sits on winpthreads, which the clang driver
 # does not add for C++ programs.

@@ -7,7 +7,11 @@
 #include <immintrin.h>
 
 namespace rueckgabe {
-namespace {
+// Named, not anonymous: the Microsoft ABI names an anonymous namespace by a
+// hash of the file's path, which would reach the PDB and through it the DLL's
+// debug ID. No other file opens this namespace, so nothing made from the AVX2
+// lanes type can stand in for baseline code; the shared helpers stay static.
+namespace avx2_only {
 
 struct avx2_lanes : sse_pieces<avx2_lanes> {
   using block = __m256i;
@@ -38,7 +42,9 @@ struct avx2_lanes : sse_pieces<avx2_lanes> {
   static block splat(char value) noexcept { return _mm256_set1_epi8(value); }
 };
 
-}  // namespace
+}  // namespace avx2_only
+
+using avx2_only::avx2_lanes;
 
 std::size_t scan_avx2(const char* text, std::size_t limit) noexcept { return scan_for_nul<avx2_lanes>(text, limit); }
 

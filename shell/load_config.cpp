@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+// Named, not anonymous: clang-cl names an anonymous namespace by a hash of
+// the file's path, and the type's name would reach the PDB, whose hash is
+// the DLL's debug ID.
+namespace rueckgabe::image {
 
 using word = std::uint16_t;
 using dword = std::uint32_t;
@@ -64,6 +67,10 @@ struct load_config {
 #endif
 };
 
+}  // namespace rueckgabe::image
+
+using rueckgabe::image::load_config;
+
 #if defined(_WIN64)
 static_assert(offsetof(load_config, GuardCFCheckFunctionPointer) == 0x70 && offsetof(load_config, GuardFlags) == 0x90 &&
               offsetof(load_config, GuardLongJumpTargetCount) == 0xB8 && sizeof(load_config) == 0xC0);
@@ -71,6 +78,8 @@ static_assert(offsetof(load_config, GuardCFCheckFunctionPointer) == 0x70 && offs
 static_assert(offsetof(load_config, GuardCFCheckFunctionPointer) == 0x48 && offsetof(load_config, GuardFlags) == 0x58 &&
               sizeof(load_config) == 0x5C);
 #endif
+
+namespace {
 
 // Instrumented indirect calls go through __guard_check_icall_fptr, with
 // the target in a register (ECX, RCX, X15). On a system that enforces the
