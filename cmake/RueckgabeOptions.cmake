@@ -73,11 +73,16 @@ endif()
 # to memset, which the library does not link, and clang-cl does the same to
 # loops of a C-runtime-free ARM64 program: freestanding, they call nothing
 # they were not asked to.
+# Freestanding also drops clang's unwind tables for ARM64 Windows, which
+# needs them for every frame that is not a leaf, as x64 does: asked for again.
 if(RUECKGABE_PATHS STREQUAL "arm64")
   if(MSVC AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    list(APPEND RUECKGABE_LIBRARY_FLAGS /clang:-ffreestanding)
+    list(APPEND RUECKGABE_LIBRARY_FLAGS /clang:-ffreestanding /clang:-fasynchronous-unwind-tables)
   elseif(NOT MSVC)
     list(APPEND RUECKGABE_LIBRARY_FLAGS -ffreestanding)
+    if(WIN32)
+      list(APPEND RUECKGABE_LIBRARY_FLAGS -fasynchronous-unwind-tables)
+    endif()
   endif()
 endif()
 

@@ -1,8 +1,20 @@
 # What `cmake --install` lays out and `cpack -G ZIP` ships.
 include(CMakePackageConfigHelpers)
 # The version file records the pointer size, so a consumer of the other
-# architecture is told "not compatible" instead of failing at link time.
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+# architecture is told "not compatible" instead of failing at link time; and
+# the architecture by name, since x64 and ARM64 share a pointer size.
+set(version_file ${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake)
+write_basic_package_version_file(${version_file} COMPATIBILITY SameMajorVersion)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|X86|i.86)$")
+  set(RUECKGABE_PACKAGE_ARCHITECTURE x86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(ARM64|arm64|aarch64)$")
+  set(RUECKGABE_PACKAGE_ARCHITECTURE ARM64)
+else()
+  set(RUECKGABE_PACKAGE_ARCHITECTURE x64)
+endif()
+file(READ ${PROJECT_SOURCE_DIR}/cmake/rueckgabeArchitecture.cmake.in architecture_check)
+string(CONFIGURE "${architecture_check}" architecture_check @ONLY)
+file(APPEND ${version_file} "${architecture_check}")
 
 install(FILES $<TARGET_FILE:rueckgabe> DESTINATION bin)
 if(RUECKGABE_PDB)
@@ -12,11 +24,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/rueckgabe.h DESTINATION include)
 install(FILES ${RUECKGABE_MINGW_IMPLIB} ${RUECKGABE_MSVC_IMPLIB} ${RUECKGABE_DEF} DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/rueckgabeConfig.cmake ${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake
         DESTINATION lib/cmake/rueckgabe)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/vba/Rueckgabe.bas ${PROJECT_SOURCE_DIR}/README.md
-              ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION .)
+# No Office process loads an ARM64 DLL (64-bit Office on ARM runs as x64 or
+# ARM64EC), so that kit has no VBA module.
+if(NOT RUECKGABE_PACKAGE_ARCHITECTURE STREQUAL "ARM64")
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/vba/Rueckgabe.bas DESTINATION .)
+endif()
 
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
+if(RUECKGABE_PACKAGE_ARCHITECTURE STREQUAL "x86")
   set(CPACK_SYSTEM_NAME win32)
+elseif(RUECKGABE_PACKAGE_ARCHITECTURE STREQUAL "ARM64")
+  set(CPACK_SYSTEM_NAME arm64)
 else()
   set(CPACK_SYSTEM_NAME win64)
 endif()

@@ -12,12 +12,9 @@ function(rueckgabe_system_libraries out target def_dir)
     return()
   endif()
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
-    foreach(bytes 4 8 12 16 20 24 28 32)
+    foreach(bytes 0 4 8 12 16 20 24 28 32)
       set(stdcall_${bytes} @${bytes})
     endforeach()
-    set(machine i386)
-  else()
-    set(machine i386:x86-64)
   endif()
   set(libs)
   foreach(system ${systems})
@@ -26,7 +23,7 @@ function(rueckgabe_system_libraries out target def_dir)
     configure_file(${def_dir}/${system}.def.in ${def} @ONLY)
     add_custom_command(
       OUTPUT ${lib}
-      COMMAND ${RUECKGABE_LLVM_DLLTOOL} -m ${machine} -k -d ${def} -l ${lib}
+      COMMAND ${RUECKGABE_LLVM_DLLTOOL} -m ${RUECKGABE_DLLTOOL_MACHINE} -k -d ${def} -l ${lib}
       DEPENDS ${def} VERBATIM)
     list(APPEND libs ${lib})
   endforeach()

@@ -3,6 +3,7 @@
 // against the composition and under Windows against the loaded library.
 #include "expected.h"
 #include "guarded_buffer.h"
+#include "result_table.h"
 #include "under_test.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,6 @@ std::string text_of(std::size_t length) {
   return text;
 }
 
-struct length_case {
-  std::size_t length;
-  std::size_t run;
-};
-
 class run_count : public ::testing::TestWithParam<length_case> {};
 
 TEST_P(run_count, follows_the_length_held_in_sixteen_signed_bits) {
@@ -44,11 +40,7 @@ TEST_P(run_count, follows_the_length_held_in_sixteen_signed_bits) {
   EXPECT_EQ(bytes_of(result), text + tag() + run_of(run));
 }
 
-INSTANTIATE_TEST_SUITE_P(edges, run_count,
-                         ::testing::Values(length_case{1, 1}, length_case{3, 3}, length_case{32'767, 32'767},
-                                           length_case{32'768, 0}, length_case{65'535, 0}, length_case{65'536, 0},
-                                           length_case{65'537, 1}, length_case{98'303, 32'767},
-                                           length_case{131'073, 1}),
+INSTANTIATE_TEST_SUITE_P(edges, run_count, ::testing::ValuesIn(kRunCountEdges),
                          [](const auto& each) { return "length_" + std::to_string(each.param.length); });
 
 TEST(result, of_null_and_of_empty_text_is_the_tag_alone) {
@@ -118,11 +110,11 @@ TEST(result, freeing_one_leaves_the_others_intact) {
 // faults here.
 std::vector<std::size_t> page_end_lengths() {
   std::vector<std::size_t> lengths;
-  for (std::size_t length = 0; length <= 1100; ++length) {
+  for (std::size_t length = 0; length <= kPageEndEvery; ++length) {
     lengths.push_back(length);
   }
-  for (const std::size_t landmark : {std::size_t{4096}, std::size_t{8192}, std::size_t{65'536}, std::size_t{70'000}}) {
-    for (std::size_t length = landmark - 40; length <= landmark + 40; ++length) {
+  for (const std::size_t landmark : kPageEndLandmarks) {
+    for (std::size_t length = landmark - kPageEndAround; length <= landmark + kPageEndAround; ++length) {
       lengths.push_back(length);
     }
   }
@@ -130,7 +122,7 @@ std::vector<std::size_t> page_end_lengths() {
 }
 
 TEST(input_read, never_crosses_into_the_page_after_the_nul) {
-  const guarded_buffer buffer(70'100);
+  const guarded_buffer buffer(kPageEndLongest + 1);
   for (const std::size_t length : page_end_lengths()) {
     char* text = buffer.data() + buffer.size() - length - 1;
     std::memset(text, 'z', length);
@@ -168,7 +160,7 @@ TEST(input_read, takes_at_most_sixteen_mebibytes) {
 // Past the bound the text is cut even when its NUL is near: the bound is not
 // a page or block size.
 TEST(input_read, cuts_a_longer_text_at_the_bound) {
-  for (const std::size_t extra : {std::size_t{1}, std::size_t{17}, std::size_t{4096}}) {
+  for (const std::size_t extra : kPastTheBound) {
     std::string text(kInputBound + extra, 'w');
     const unique_bstr result = call_under_test(text.c_str());
     ASSERT_EQ(SysStringByteLen(result.get()), kInputBound + 18) << "extra " << extra;

@@ -1,0 +1,31 @@
+// The cases' data shared by the GoogleTest suites and the ARM64 Windows suite,
+// which has no C++ library: plain constant tables only.
+#pragma once
+
+#include <cstddef>
+
+namespace rueckgabe::testing {
+
+struct length_case {
+  std::size_t length;
+  std::size_t run;
+};
+
+// Text lengths around the edges of the 16-bit signed count, and the run each
+// one gets.
+inline constexpr length_case kRunCountEdges[] = {
+    {1, 1},      {3, 3},      {32'767, 32'767}, {32'768, 0},  {65'535, 0},
+    {65'536, 0}, {65'537, 1}, {98'303, 32'767}, {131'073, 1},
+};
+
+// Texts ending right before an unreadable page: every length up to
+// kPageEndEvery, then every length within kPageEndAround of each landmark.
+inline constexpr std::size_t kPageEndEvery = 1100;
+inline constexpr std::size_t kPageEndAround = 40;
+inline constexpr std::size_t kPageEndLandmarks[] = {4096, 8192, 65'536, 70'000};
+inline constexpr std::size_t kPageEndLongest = 70'040;
+
+// Lengths past the 16 MiB bound whose text is cut at the bound.
+inline constexpr std::size_t kPastTheBound[] = {1, 17, 4096};
+
+}  // namespace rueckgabe::testing
