@@ -172,7 +172,8 @@ TEST(input_read, takes_at_most_sixteen_mebibytes_at_every_start_offset) {
       }
       const unique_bstr result = call_under_test(text);
       const std::string_view got = bytes_of(result);
-      ASSERT_EQ(got.size(), kInputBound + 18) << "NUL past the bound " << nul_past << ", before the page " << before_page;
+      ASSERT_EQ(got.size(), kInputBound + 18)
+          << "NUL past the bound " << nul_past << ", before the page " << before_page;
       EXPECT_TRUE(got.substr(0, kInputBound) == std::string_view(text, kInputBound) &&
                   got.substr(kInputBound) == kTagBytes)
           << "NUL past the bound " << nul_past << ", before the page " << before_page;

@@ -112,9 +112,9 @@ bool trap_avx2_path(HMODULE module) {
     (void)std::fputs("trap_avx2_path: no link map beside the image, or it lacks the export\n", stderr);
     return false;
   }
-  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const unsigned char*>(module) +
-                                                                  reinterpret_cast<const IMAGE_DOS_HEADER*>(module)->e_lfanew);
   image_start = reinterpret_cast<std::uintptr_t>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image_start + static_cast<DWORD>(dos->e_lfanew));
   image_end = image_start + headers->OptionalHeader.SizeOfImage;
 
   // Code the linker folded with another object's (identical functions) is

@@ -68,6 +68,8 @@ bool answer_features_for(HMODULE module, bool deny_avx2) {
 
 long feature_questions() { return questions; }
 
-long feature_questions(DWORD feature) { return questions_for[feature < kFeatureNumbers ? feature : kFeatureNumbers - 1]; }
+long feature_questions(DWORD feature) {
+  return questions_for[feature < kFeatureNumbers ? feature : kFeatureNumbers - 1];
+}
 
 }  // namespace rueckgabe::testing
