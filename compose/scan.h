@@ -13,10 +13,20 @@
 namespace rueckgabe {
 
 // The scan loads whole aligned blocks, so it reads bytes ahead of the text
-// and past its NUL, and masks them off: the address sanitizer must not watch
-// it.
-#if defined(__clang__) || defined(__GNUC__)
-#define RUECKGABE_UNWATCHED __attribute__((no_sanitize("address")))
+// and past its NUL: bytes of other blocks, which another thread may be
+// writing, or never written at all. They are masked off and cannot change
+// the result, and the loads never leave the text's pages, so no sanitizer
+// may watch them, as none watches a C library's vector strlen: not the
+// address ones (a read outside the block), nor the thread one (a race with
+// the neighbour's writer), nor the memory one (uninitialised bytes). Only
+// the reads are hidden: the copy, the fill and the allocator stay watched.
+// clang does not inline across differing sanitizer attributes, so a scan
+// inlined into a watched caller stays a call there and stays unwatched.
+// GCC knows no memory sanitizer and would warn of one.
+#if defined(__clang__)
+#define RUECKGABE_UNWATCHED __attribute__((no_sanitize("address", "hwaddress", "thread", "memory")))
+#elif defined(__GNUC__)
+#define RUECKGABE_UNWATCHED __attribute__((no_sanitize("address", "hwaddress", "thread")))
 #else
 #define RUECKGABE_UNWATCHED __declspec(no_sanitize_address)
 #endif

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rueckgabe::testing {
@@ -119,6 +122,32 @@ TEST(bounded_length, stops_at_the_limit_before_an_unreadable_page) {
     for (std::size_t limit = 0; limit <= 700; ++limit) {
       const char* text = buffer.data() + buffer.size() - limit;
       ASSERT_EQ(each.scan(text, limit), limit) << each.name << " limit " << limit;
+    }
+  }
+}
+
+// Another thread writes the bytes past the NUL up to the end of their aligned
+// block, as a neighbouring block's owner may, with nothing ordering those
+// writes before the call. The scan reads them and masks them off: under the
+// thread sanitizer that must not be reported as a race.
+TEST(bounded_length, reads_past_the_nul_without_racing_a_neighbours_writes) {
+  for (const scan_case& each : scans()) {
+    for (const std::size_t length : {std::size_t{10}, std::size_t{300}, std::size_t{700}}) {
+      alignas(1024) std::array<char, 1024> bytes{};
+      std::memset(bytes.data(), 'r', length);
+      std::atomic<bool> written{false};
+      std::thread neighbour([&bytes, &written, length] {
+        std::memset(bytes.data() + length + 1, 'n', bytes.size() - length - 1);
+        // Relaxed: the writes must not happen before the scan in the
+        // sanitizer's eyes; only the bytes are awaited.
+        written.store(true, std::memory_order_relaxed);
+      });
+      while (!written.load(std::memory_order_relaxed)) {
+        std::this_thread::yield();
+      }
+      EXPECT_EQ(each.scan(bytes.data(), kScanLimit), length) << each.name << " length " << length;
+      EXPECT_EQ(SysStringByteLen(call_under_test(bytes.data()).get()), length + 18 + length) << "length " << length;
+      neighbour.join();
     }
   }
 }

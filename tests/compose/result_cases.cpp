@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,26 +146,35 @@ TEST(input_read, finds_a_nul_anywhere_inside_a_group) {
   }
 }
 
-// The bound: 16 MiB of text with no NUL, then an unreadable page. Exactly the
-// 16 MiB come back, and since their low 16 bits are zero, no run follows.
-TEST(input_read, takes_at_most_sixteen_mebibytes) {
-  const guarded_buffer buffer(kInputBound);
+// The bound, at every start offset modulo 64: 16 MiB with no NUL and at
+// most a line more before an unreadable page, or with its NUL a little or a
+// page past the bound, ending as near that page. Exactly the 16 MiB come
+// back, and since their low 16 bits are zero, no run follows. The bound is
+// not a page or block size, so it may fall inside the line of the NUL.
+TEST(input_read, takes_at_most_sixteen_mebibytes_at_every_start_offset) {
+  constexpr std::size_t kNoNul = 0;
+  constexpr std::size_t kLineBytes = 64;
+  const guarded_buffer buffer(kInputBound + kPastTheBound[std::size(kPastTheBound) - 1] + kLineBytes);
   std::memset(buffer.data(), 'q', buffer.size());
-  const unique_bstr result = call_under_test(buffer.data());
-  ASSERT_TRUE(result);
-  const std::string_view got = bytes_of(result);
-  ASSERT_EQ(got.size(), kInputBound + 18);
-  EXPECT_EQ(got.substr(0, kInputBound).find_first_not_of('q'), std::string_view::npos);
-  EXPECT_EQ(got.substr(kInputBound), kTagBytes);
-}
-
-// Past the bound the text is cut even when its NUL is near: the bound is not
-// a page or block size.
-TEST(input_read, cuts_a_longer_text_at_the_bound) {
-  for (const std::size_t extra : kPastTheBound) {
-    std::string text(kInputBound + extra, 'w');
-    const unique_bstr result = call_under_test(text.c_str());
-    ASSERT_EQ(SysStringByteLen(result.get()), kInputBound + 18) << "extra " << extra;
+  char* const page = buffer.data() + buffer.size();
+  std::size_t nul_places[1 + std::size(kPastTheBound)] = {kNoNul};
+  std::copy(std::begin(kPastTheBound), std::end(kPastTheBound), nul_places + 1);
+  for (const std::size_t nul_past : nul_places) {
+    for (std::size_t before_page = 0; before_page < kLineBytes; ++before_page) {
+      char* const end = page - before_page;
+      char* const text = nul_past == kNoNul ? end - kInputBound : end - 1 - kInputBound - nul_past;
+      if (nul_past != kNoNul) {
+        end[-1] = '\0';
+      }
+      const unique_bstr result = call_under_test(text);
+      const std::string_view got = bytes_of(result);
+      ASSERT_EQ(got.size(), kInputBound + 18)
+          << "NUL past the bound " << nul_past << ", before the page " << before_page;
+      EXPECT_TRUE(got.substr(0, kInputBound) == std::string_view(text, kInputBound) &&
+                  got.substr(kInputBound) == kTagBytes)
+          << "NUL past the bound " << nul_past << ", before the page " << before_page;
+      end[-1] = 'q';
+    }
   }
 }
 

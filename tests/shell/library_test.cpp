@@ -2,6 +2,7 @@
 // convention, the entry point and threads. The shared result cases run
 // against it through the same loaded module.
 #include "library.h"
+#include "avx2_trap.h"
 #include "expected.h"
 #include "feature_answer.h"
 #include "forced_path.h"
@@ -31,7 +32,10 @@ unique_bstr call_under_test(const char* text) {
   return unique_bstr(fn(text));
 }
 
-bool force_path(forced_path path) { return answer_features_for(loaded(), path == forced_path::sse2); }
+bool force_path(forced_path path) {
+  const bool sse2 = path == forced_path::sse2;
+  return answer_features_for(loaded(), sse2) && (!sse2 || trap_avx2_path(loaded()));
+}
 
 namespace {
 
@@ -61,14 +65,17 @@ TEST(exports, directory_lists_one_function_under_one_name) {
 }
 
 // The feature question reaches the answer this suite installed: once for a
-// text past the short head, never for a short one.
+// text past the short head, never for a short one, and only ever for AVX2.
 TEST(code_path, long_texts_ask_the_answer_this_suite_installed) {
   const std::string text(1000, 'p');
   const long before = feature_questions();
+  const long before_avx2 = feature_questions(kAvx2Feature);
   EXPECT_EQ(bytes_of(call_under_test(text.c_str())), expected_result(text.c_str()));
   EXPECT_EQ(feature_questions() - before, 1);
   EXPECT_EQ(bytes_of(call_under_test("abc")), expected_result("abc"));
   EXPECT_EQ(feature_questions() - before, 1);
+  EXPECT_EQ(feature_questions(kAvx2Feature) - before_avx2, 1) << "a feature other than AVX2 (40) was asked for";
+  EXPECT_EQ(feature_questions(), feature_questions(kAvx2Feature)) << "since the suite began";
 }
 
 #if defined(__i386__)

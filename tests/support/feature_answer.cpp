@@ -8,12 +8,14 @@ namespace {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the
 // answer's state, set once before the image's first question.
 volatile LONG questions = 0;
+volatile LONG questions_for[kFeatureNumbers] = {};
 bool deny = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 BOOL WINAPI answer(DWORD feature) {
   InterlockedIncrement(&questions);
-  if (deny && feature == PF_AVX2_INSTRUCTIONS_AVAILABLE) {
+  InterlockedIncrement(&questions_for[feature < kFeatureNumbers ? feature : kFeatureNumbers - 1]);
+  if (deny && feature == kAvx2Feature) {
     return FALSE;
   }
   return IsProcessorFeaturePresent(feature);
@@ -65,5 +67,9 @@ bool answer_features_for(HMODULE module, bool deny_avx2) {
 }
 
 long feature_questions() { return questions; }
+
+long feature_questions(DWORD feature) {
+  return questions_for[feature < kFeatureNumbers ? feature : kFeatureNumbers - 1];
+}
 
 }  // namespace rueckgabe::testing
