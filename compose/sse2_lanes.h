@@ -15,7 +15,9 @@ namespace rueckgabe {
 struct sse2_lanes : sse_pieces<sse2_lanes> {
   using block = __m128i;
   static constexpr std::size_t kWidth = 16;
-  static constexpr std::size_t kGroupBlocks = 8;
+  // 256 bytes per check: the scan is bound by how many loads issue, and
+  // fewer checks leave more of each cycle to the loads.
+  static constexpr std::size_t kGroupBlocks = 16;
 
   RUECKGABE_UNWATCHED static std::uint32_t nul_mask(const char* at) noexcept {
     const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
@@ -23,14 +25,20 @@ struct sse2_lanes : sse_pieces<sse2_lanes> {
   }
 
   // The unsigned minimum of the blocks has a zero lane exactly when one of
-  // them does: one compare for the whole group.
+  // them does: one compare for the whole group. Paired as a tree, so no
+  // minimum waits on more than the two below it.
+  template <std::size_t Count>
+  RUECKGABE_UNWATCHED static __m128i minimum(const __m128i* at) noexcept {
+    if constexpr (Count == 1) {
+      return _mm_load_si128(at);
+    } else {
+      return _mm_min_epu8(minimum<Count / 2>(at), minimum<Count / 2>(at + Count / 2));
+    }
+  }
+
   RUECKGABE_UNWATCHED static bool group_has_nul(const char* group) noexcept {
-    const auto* at = reinterpret_cast<const __m128i*>(group);
-    const __m128i low = _mm_min_epu8(_mm_min_epu8(_mm_load_si128(at), _mm_load_si128(at + 1)),
-                                     _mm_min_epu8(_mm_load_si128(at + 2), _mm_load_si128(at + 3)));
-    const __m128i high = _mm_min_epu8(_mm_min_epu8(_mm_load_si128(at + 4), _mm_load_si128(at + 5)),
-                                      _mm_min_epu8(_mm_load_si128(at + 6), _mm_load_si128(at + 7)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, high), _mm_setzero_si128())) != 0;
+    const __m128i low = minimum<kGroupBlocks>(reinterpret_cast<const __m128i*>(group));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
   }
 
   static block load(const char* at) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
