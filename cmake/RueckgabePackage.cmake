@@ -39,6 +39,16 @@ elseif(RUECKGABE_PACKAGE_ARCHITECTURE STREQUAL "ARM64")
 else()
   set(CPACK_SYSTEM_NAME win64)
 endif()
+# The MSVC-mode builds ship as rueckgabe-VERSION-win32/-win64; an archive of a
+# MinGW build names its toolchain, so it cannot pass for the shipped one
+# (another DLL, no PDB with GCC).
+if(NOT MSVC)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    string(APPEND CPACK_SYSTEM_NAME -mingw-gcc)
+  else()
+    string(APPEND CPACK_SYSTEM_NAME -mingw-clang)
+  endif()
+endif()
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME rueckgabe)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
