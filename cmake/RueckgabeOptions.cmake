@@ -59,13 +59,21 @@ else()
   endif()
 endif()
 
-# The code paths the composition has on this CPU (compose/paths.h): x86
-# (SSE2 and AVX2), arm64 (NEON), or none, the C library's on other hosts.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64|amd64)$")
+# The architecture by Windows' name for it (CMake's differ between hosts and
+# Windows targets), and the code paths the composition has there
+# (compose/paths.h): x86 (SSE2 and AVX2) on both x86 architectures, arm64
+# (NEON), or none, the C library's, on other host CPUs.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
+  set(RUECKGABE_ARCHITECTURE x86)
+  set(RUECKGABE_PATHS x86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(RUECKGABE_ARCHITECTURE x64)
   set(RUECKGABE_PATHS x86)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(RUECKGABE_ARCHITECTURE ARM64)
   set(RUECKGABE_PATHS arm64)
 else()
+  set(RUECKGABE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
   set(RUECKGABE_PATHS portable)
 endif()
 
