@@ -10,7 +10,8 @@ namespace rueckgabe {
 // Named, not anonymous: the Microsoft ABI names an anonymous namespace by a
 // hash of the file's path, which would reach the PDB and through it the DLL's
 // debug ID. No other file opens this namespace, so nothing made from the AVX2
-// lanes type can stand in for baseline code; the shared helpers stay static.
+// lanes type, the small pieces and bit scan it takes from sse_pieces
+// included, can stand in for baseline code.
 namespace avx2_only {
 
 struct avx2_lanes : sse_pieces<avx2_lanes> {
