@@ -2,14 +2,9 @@
 // the library. On x64 the system finds the handler by unwinding through the
 // library's frames with the unwind data in its exception directory; without
 // that data the unwind fails and the caller's handler never gets control.
-#include "bstr_owner.h"
-#include "guarded_buffer.h"
-#include "library.h"
+#include "suite.h"
 
-#include <gtest/gtest.h>
-
-#include <string_view>
-
+#if defined(__x86_64__)
 namespace {
 
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): what the filter saw
@@ -24,8 +19,11 @@ extern "C" LONG rueckgabe_fault_filter(EXCEPTION_POINTERS* pointers, void* /*fra
   filtered_code = pointers->ExceptionRecord->ExceptionCode;
   return EXCEPTION_EXECUTE_HANDLER;
 }
+#endif
 
-namespace rueckgabe::testing {
+namespace rueckgabe::suite {
+
+#if defined(__x86_64__)
 namespace {
 
 // Calls `fn` inside a guarded scope, written as the scope table the system's
@@ -46,22 +44,31 @@ __attribute__((noinline)) DWORD call_guarded(test_fn fn, const char* text) {
   return filtered_code;
 }
 
-TEST(caller_handler, gets_control_back_from_a_fault_inside_the_library) {
-  const unique_library module = load_library();
-  ASSERT_TRUE(module);
-  const test_fn fn = find_test(module.get());
-  ASSERT_NE(fn, nullptr);
-  // The text starts on a page that cannot be read.
-  const guarded_buffer buffer(64);
-  const char* unreadable = buffer.data() + buffer.size();
-  EXPECT_EQ(call_guarded(fn, unreadable), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+}  // namespace
+#endif
 
+void fault_cases() {
+#if defined(__x86_64__)
+  HMODULE module = LoadLibraryW(kLibrary);
+  if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
+    return;
+  }
+  const test_fn fn = find_test(module);
+  // The text starts on a page that cannot be read.
+  const guarded buffer = guard_after(64);
+  const DWORD code = call_guarded(fn, buffer.end);
+  ok(code == EXCEPTION_ACCESS_VIOLATION, "the caller's handler saw 0x%x, not an access violation",
+     static_cast<unsigned>(code));
   // The library and the process carry on.
-  EXPECT_EQ(call_guarded(fn, "abc"), 0U);
-  const unique_bstr result(fn("abc"));
-  EXPECT_EQ(bytes_of(result), std::string_view("abc DLL R\xFC"
-                                               "ckgabewert ###"));
+  ok(call_guarded(fn, "abc") == 0, "a call that does not fault reached the handler");
+  const BSTR result = fn("abc");
+  result_is(result, "abc", 3, "abc after the fault");
+  SysFreeString(result);
+  release(buffer.base);
+  FreeLibrary(module);
+#else
+  skip("a caller's handler is found by unwinding on x64 only");
+#endif
 }
 
-}  // namespace
-}  // namespace rueckgabe::testing
+}  // namespace rueckgabe::suite
