@@ -4,71 +4,91 @@
 
 namespace rueckgabe::suite {
 
-// What a Declare'd function with String arguments does: UTF-16 text to the
-// code page, the call, and the returned bytes back with the same code page.
-// Windows-1252 is the ANSI code page of Western systems, where the tag reads
-// as written.
-void caller_view_cases(const library& under) {
-  constexpr UINT kCodePage = 1252;
-  const wchar_t text[] = L"abc";
-  char narrow[8] = {};
-  const int narrow_size = WideCharToMultiByte(kCodePage, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
-  ok(narrow_size == 4, "abc in Windows-1252 is %d bytes with its NUL", narrow_size);
-
-  const BSTR result = under.fn(narrow);
-  const auto bytes = static_cast<int>(result == nullptr ? 0 : SysStringByteLen(result));
-  wchar_t back[32] = {};
-  const int wide_size =
-      MultiByteToWideChar(kCodePage, 0, reinterpret_cast<const char*>(result), bytes, back, sizeof back / sizeof back[0] - 1);
-  ok(wide_size == 24, "the result is %d characters in Windows-1252, not 24", wide_size);
-  ok(same_wide(back, L"abc DLL R\u00FCckgabewert ###"), "the result does not read as abc DLL R\u00FCckgabewert ###");
-  SysFreeString(result);
-}
-
 namespace {
 
-// A wide text as narrow, for a failure's message: its ASCII characters.
+// Whether a UTF-16 text is, character by character, the Latin-1 one.
+bool reads_as(const WCHAR* wide, const char* latin1) {
+  for (;; ++wide, ++latin1) {
+    if (static_cast<unsigned>(*wide) != static_cast<unsigned char>(*latin1)) {
+      return false;
+    }
+    if (*latin1 == '\0') {
+      return true;
+    }
+  }
+}
+
+// A UTF-16 text as ASCII, for a failure's message.
 struct narrowed {
   char text[64];
 };
 
-narrowed narrow(const wchar_t* text) {
+narrowed narrow(const WCHAR* text) {
   narrowed out{};
   size_t i = 0;
-  for (; text != nullptr && text[i] != L'\0' && i + 1 < sizeof out.text; ++i) {
+  for (; text[i] != 0 && i + 1 < sizeof out.text; ++i) {
     out.text[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
   }
   out.text[i] = '\0';
   return out;
 }
 
-const wchar_t* string_value(const void* info, const wchar_t* name) {
-  wchar_t key[64] = L"\\StringFileInfo\\040904B0\\";
+}  // namespace
+
+// What a Declare'd function with String arguments does: UTF-16 text to the
+// code page, the call, and the returned bytes back with the same code page.
+// Windows-1252 is the ANSI code page of Western systems, where the tag reads
+// as written.
+void caller_view_cases(const library& under) {
+  constexpr UINT kCodePage = 1252;
+  char narrow_text[8] = {};
+  const int narrow_size =
+      WideCharToMultiByte(kCodePage, 0, RUECKGABE_WIDE("abc"), -1, narrow_text, sizeof narrow_text, nullptr, nullptr);
+  ok(narrow_size == 4, "abc in Windows-1252 is %d bytes with its NUL", narrow_size);
+
+  const BSTR result = under.fn(narrow_text);
+  const auto bytes = static_cast<int>(result == nullptr ? 0 : SysStringByteLen(result));
+  WCHAR back[32] = {};
+  const int wide_size = MultiByteToWideChar(kCodePage, 0, reinterpret_cast<const char*>(result), bytes, back,
+                                            sizeof back / sizeof back[0] - 1);
+  ok(wide_size == 24, "the result is %d characters in Windows-1252, not 24", wide_size);
+  ok(reads_as(back,
+              "abc DLL R\xFC"
+              "ckgabewert ###"),
+     "the result reads as '%s'", narrow(back).text);
+  SysFreeString(result);
+}
+
+namespace {
+
+const WCHAR* string_value(const void* info, const char* name) {
+  WCHAR key[64];
+  const char prefix[] = "\\StringFileInfo\\040904B0\\";
   size_t at = 0;
-  while (key[at] != L'\0') {
-    ++at;
+  for (const char* c = prefix; *c != '\0'; ++c) {
+    key[at++] = static_cast<WCHAR>(*c);
   }
-  for (size_t i = 0; name[i] != L'\0' && at + 1 < sizeof key / sizeof key[0]; ++i) {
-    key[at++] = name[i];
+  for (const char* c = name; *c != '\0' && at + 1 < sizeof key / sizeof key[0]; ++c) {
+    key[at++] = static_cast<WCHAR>(*c);
   }
-  key[at] = L'\0';
+  key[at] = 0;
   void* value = nullptr;
   UINT length = 0;
   if (VerQueryValueW(info, key, &value, &length) == 0 || length == 0) {
-    return L"";
+    return RUECKGABE_WIDE("");
   }
-  return static_cast<const wchar_t*>(value);
+  return static_cast<const WCHAR*>(value);
 }
 
-void string_is(const void* info, const wchar_t* name, const wchar_t* want) {
-  const wchar_t* got = string_value(info, name);
-  ok(same_wide(got, want), "%s is '%s', not '%s'", narrow(name).text, narrow(got).text, narrow(want).text);
+void string_is(const void* info, const char* name, const char* want) {
+  const WCHAR* got = string_value(info, name);
+  ok(reads_as(got, want), "%s is '%s', not '%s'", name, narrow(got).text, want);
 }
 
 }  // namespace
 
 void version_cases(const library& under) {
-  wchar_t path[MAX_PATH];
+  WCHAR path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(under.module, path, MAX_PATH);
   if (!ok(length > 0 && length < MAX_PATH, "the library's path")) {
     return;
@@ -85,7 +105,8 @@ void version_cases(const library& under) {
   }
   void* fixed = nullptr;
   UINT fixed_size = 0;
-  if (ok(VerQueryValueW(info, L"\\", &fixed, &fixed_size) != FALSE && fixed_size >= sizeof(VS_FIXEDFILEINFO),
+  if (ok(VerQueryValueW(info, RUECKGABE_WIDE("\\"), &fixed, &fixed_size) != FALSE &&
+             fixed_size >= sizeof(VS_FIXEDFILEINFO),
          "no fixed file information")) {
     const auto* version = static_cast<const VS_FIXEDFILEINFO*>(fixed);
     ok(HIWORD(version->dwFileVersionMS) == RUECKGABE_VERSION_MAJOR, "major version %u",
@@ -97,12 +118,12 @@ void version_cases(const library& under) {
     ok(version->dwProductVersionMS == version->dwFileVersionMS, "the product version differs from the file version");
     ok(version->dwFileType == VFT_DLL, "file type %u, not a DLL", static_cast<unsigned>(version->dwFileType));
   }
-  string_is(info, L"FileVersion", RUECKGABE_VERSION_TEXT);
-  string_is(info, L"ProductVersion", RUECKGABE_VERSION_TEXT);
-  string_is(info, L"OriginalFilename", L"rueckgabe.dll");
-  string_is(info, L"ProductName", L"rueckgabe");
-  ok(string_value(info, L"FileDescription")[0] != L'\0', "no FileDescription");
-  ok(string_value(info, L"LegalCopyright")[0] != L'\0', "no LegalCopyright");
+  string_is(info, "FileVersion", RUECKGABE_VERSION_TEXT);
+  string_is(info, "ProductVersion", RUECKGABE_VERSION_TEXT);
+  string_is(info, "OriginalFilename", "rueckgabe.dll");
+  string_is(info, "ProductName", "rueckgabe");
+  ok(string_value(info, "FileDescription")[0] != 0, "no FileDescription");
+  ok(string_value(info, "LegalCopyright")[0] != 0, "no LegalCopyright");
   release(info);
 }
 

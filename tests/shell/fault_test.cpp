@@ -4,7 +4,15 @@
 // that data the unwind fails and the caller's handler never gets control.
 #include "suite.h"
 
-#if defined(__x86_64__)
+// x64 in both dialects; ARM64 in the MSVC one, whose compiler writes the
+// scope for it.
+#if defined(__x86_64__) || (defined(__aarch64__) && defined(_MSC_VER))
+#define RUECKGABE_FAULT_CASES 1
+#else
+#define RUECKGABE_FAULT_CASES 0
+#endif
+
+#if RUECKGABE_FAULT_CASES
 namespace {
 
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): what the filter saw
@@ -23,12 +31,26 @@ extern "C" LONG rueckgabe_fault_filter(EXCEPTION_POINTERS* pointers, void* /*fra
 
 namespace rueckgabe::suite {
 
-#if defined(__x86_64__)
+#if RUECKGABE_FAULT_CASES
 namespace {
 
-// Calls `fn` inside a guarded scope, written as the scope table the system's
-// C-specific handler reads: begin, end, filter, and where to resume. Returns
-// the exception code the filter saw, or 0 when the call returned normally.
+// Calls `fn` inside a guarded scope. Returns the exception code the filter
+// saw, or 0 when the call returned normally.
+#if defined(_MSC_VER)
+// The compiler's own scope: it writes the same table and calls the filter
+// through the system's C-specific handler.
+__declspec(noinline) DWORD call_guarded(test_fn fn, const char* text) {
+  filtered_code = 0;
+  __try {
+    SysFreeString(fn(text));
+  } __except (rueckgabe_fault_filter(static_cast<EXCEPTION_POINTERS*>(_exception_info()), nullptr)) {
+  }
+  return filtered_code;
+}
+#else
+// The scope written as the table the system's C-specific handler reads:
+// begin, end, filter, and where to resume. The MinGW compilers have no
+// __try; their code stays in the one text section the directives return to.
 __attribute__((noinline)) DWORD call_guarded(test_fn fn, const char* text) {
   filtered_code = 0;
   __asm__ __volatile__(
@@ -43,13 +65,14 @@ __attribute__((noinline)) DWORD call_guarded(test_fn fn, const char* text) {
   __asm__ __volatile__("nop\n.Lguard_end:\n\tnop" ::: "memory");
   return filtered_code;
 }
+#endif
 
 }  // namespace
 #endif
 
 void fault_cases() {
-#if defined(__x86_64__)
-  HMODULE module = LoadLibraryW(kLibrary);
+#if RUECKGABE_FAULT_CASES
+  HMODULE module = LoadLibraryW(library_name());
   if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
     return;
   }
@@ -67,7 +90,7 @@ void fault_cases() {
   release(buffer.base);
   FreeLibrary(module);
 #else
-  skip("a caller's handler is found by unwinding on x64 only");
+  skip("no caller's scope written for this target: x86 unwinds by frame chains, and MinGW has no ARM64 build");
 #endif
 }
 

@@ -222,12 +222,6 @@ bool same_text(const char* a, const char* b) {
   return *a == *b;
 }
 
-bool same_wide(const wchar_t* a, const wchar_t* b) {
-  for (; *a != L'\0' && *a == *b; ++a, ++b) {
-  }
-  return *a == *b;
-}
-
 void fill(char* to, char value, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     to[i] = value;

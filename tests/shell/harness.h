@@ -52,7 +52,6 @@ class context {
 size_t text_size(const char* text);
 bool same_bytes(const void* a, const void* b, size_t size);
 bool same_text(const char* a, const char* b);
-bool same_wide(const wchar_t* a, const wchar_t* b);
 void fill(char* to, char value, size_t size);
 
 }  // namespace rueckgabe::suite

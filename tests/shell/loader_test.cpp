@@ -6,12 +6,12 @@ namespace rueckgabe::suite {
 
 namespace {
 
-bool loaded() { return GetModuleHandleW(kLibrary) != nullptr; }
+bool loaded() { return GetModuleHandleW(library_name()) != nullptr; }
 
 void load_then_unload_at_once_and_again() {
   for (int round = 0; round < 25; ++round) {
     in_context(row, "round %d", round);
-    HMODULE module = LoadLibraryW(kLibrary);
+    HMODULE module = LoadLibraryW(library_name());
     if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
       return;
     }
@@ -24,7 +24,7 @@ void results_outlive_the_library() {
   constexpr int kRounds = 5;
   BSTR results[kRounds] = {};
   for (BSTR& result : results) {
-    HMODULE module = LoadLibraryW(kLibrary);
+    HMODULE module = LoadLibraryW(library_name());
     if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
       return;
     }
@@ -41,7 +41,7 @@ void results_outlive_the_library() {
 // Reserve the range the image prefers, so the loader must place it elsewhere
 // and apply its relocations.
 void works_away_from_its_preferred_base() {
-  HMODULE probe = LoadLibraryW(kLibrary);
+  HMODULE probe = LoadLibraryW(library_name());
   if (!ok(probe != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
     return;
   }
@@ -55,7 +55,7 @@ void works_away_from_its_preferred_base() {
     release(blocker);
     return;
   }
-  HMODULE module = LoadLibraryW(kLibrary);
+  HMODULE module = LoadLibraryW(library_name());
   if (ok(module != nullptr, "LoadLibrary away from the preferred base: error %u", static_cast<unsigned>(GetLastError()))) {
     ok(reinterpret_cast<ULONG_PTR>(module) != preferred, "loaded at the reserved base");
     const BSTR result = find_test(module)("abc");

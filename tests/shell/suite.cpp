@@ -60,7 +60,8 @@ size_t first_difference(const unsigned char* bytes, const char* text, size_t len
 }
 
 UINT count_ahead(const unsigned char* bytes) {
-  return bytes[-4] | bytes[-3] << 8U | bytes[-2] << 16U | static_cast<UINT>(bytes[-1]) << 24U;
+  return static_cast<UINT>(bytes[-4]) | static_cast<UINT>(bytes[-3]) << 8U | static_cast<UINT>(bytes[-2]) << 16U |
+         static_cast<UINT>(bytes[-1]) << 24U;
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ unsigned run() {
   loader_cases();
   fault_cases();
 
-  library under{LoadLibraryW(kLibrary), nullptr};
+  library under{LoadLibraryW(library_name()), nullptr};
   if (!ok(under.module != nullptr, "LoadLibrary rueckgabe.dll: error %u", static_cast<unsigned>(GetLastError()))) {
     return finish();
   }

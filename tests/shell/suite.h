@@ -20,7 +20,11 @@
 
 namespace rueckgabe::suite {
 
-inline constexpr wchar_t kLibrary[] = L"rueckgabe.dll";
+// The system's UTF-16 texts are wchar_t in MinGW's headers and char16_t in
+// Wine's: written as the latter, read as either.
+#define RUECKGABE_WIDE(text) reinterpret_cast<const WCHAR*>(u"" text)
+
+inline const WCHAR* library_name() { return RUECKGABE_WIDE("rueckgabe.dll"); }
 inline constexpr size_t kInputBound = size_t{1} << 24;
 inline constexpr char kTag[] =
     " DLL R\xFC"

@@ -205,7 +205,7 @@ LONG CALLBACK on_trap(EXCEPTION_POINTERS* info) {
 }
 
 // The whole of a file, in memory of its own that the caller releases.
-word read_whole(const wchar_t* path) {
+word read_whole(const WCHAR* path) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return {nullptr, 0};
@@ -292,14 +292,14 @@ bool set_traps(HMODULE module, word map, reader& state) {
 }  // namespace
 
 bool trap_avx2_path(HMODULE module) {
-  wchar_t path[MAX_PATH];
+  WCHAR path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
   if (length < 4 || length >= MAX_PATH) {
     return false;
   }
-  path[length - 3] = L'm';
-  path[length - 2] = L'a';
-  path[length - 1] = L'p';
+  path[length - 3] = 'm';
+  path[length - 2] = 'a';
+  path[length - 1] = 'p';
   const word map = read_whole(path);
   if (map.at == nullptr) {
     say("trap_avx2_path: cannot read the link map beside the image\n");
