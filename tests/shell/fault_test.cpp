@@ -4,9 +4,8 @@
 // that data the unwind fails and the caller's handler never gets control.
 #include "suite.h"
 
-// x64 in both dialects; ARM64 in the MSVC one, whose compiler writes the
-// scope for it.
-#if defined(__x86_64__) || (defined(__aarch64__) && defined(_MSC_VER))
+// 64-bit Windows finds the handler by unwinding, on x64 and ARM64 alike.
+#if defined(__x86_64__) || defined(__aarch64__)
 #define RUECKGABE_FAULT_CASES 1
 #else
 #define RUECKGABE_FAULT_CASES 0
@@ -90,7 +89,7 @@ void fault_cases() {
   release(buffer.base);
   FreeLibrary(module);
 #else
-  skip("no caller's scope written for this target: x86 unwinds by frame chains, and MinGW has no ARM64 build");
+  skip("32-bit Windows finds a caller's handler by the frame chain, not by unwinding through the library");
 #endif
 }
 

@@ -33,7 +33,18 @@ size_t run_of(size_t length) {
 // The first place where the result differs from what it must be, or `size`
 // (the whole) when it does not.
 size_t first_difference(const unsigned char* bytes, const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
+  // Eight bytes at a time while they agree: the 16 MiB cases compare a lot.
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    unsigned long long got = 0;
+    unsigned long long want = 0;
+    __builtin_memcpy(&got, bytes + i, sizeof got);
+    __builtin_memcpy(&want, text + i, sizeof want);
+    if (got != want) {
+      break;
+    }
+  }
+  for (; i < length; ++i) {
     if (bytes[i] != static_cast<unsigned char>(text[i])) {
       return i;
     }
