@@ -80,7 +80,8 @@ void put_format(line& out, const char* format, __builtin_va_list args) {
       }
       case 'u':
       case 'x':
-        put_number(out, wide ? __builtin_va_arg(args, size_t) : __builtin_va_arg(args, unsigned), *format == 'u' ? 10 : 16);
+        put_number(out, wide ? __builtin_va_arg(args, size_t) : __builtin_va_arg(args, unsigned),
+                   *format == 'u' ? 10 : 16);
         break;
       case 'p':
         put_text(out, "0x");

@@ -35,7 +35,8 @@ void export_cases(const library& under) {
   const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
       base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress);
   ok(directory->Base == 1, "ordinal base %u, not 1", static_cast<unsigned>(directory->Base));
-  ok(directory->NumberOfFunctions == 1, "%u exported functions, not 1", static_cast<unsigned>(directory->NumberOfFunctions));
+  ok(directory->NumberOfFunctions == 1, "%u exported functions, not 1",
+     static_cast<unsigned>(directory->NumberOfFunctions));
   if (!ok(directory->NumberOfNames == 1, "%u exported names, not 1", static_cast<unsigned>(directory->NumberOfNames))) {
     return;
   }
@@ -141,10 +142,11 @@ void entry_point_cases(const library& under) {
   const auto entry = reinterpret_cast<entry_fn>(reinterpret_cast<ULONG_PTR>(under.module) +
                                                 headers_of(under.module)->OptionalHeader.AddressOfEntryPoint);
   const auto module = reinterpret_cast<HINSTANCE>(under.module);
-  const DWORD reasons[] = {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH, 4, 0x7FFFFFFF,
-                           0xFFFFFFFF};
+  const DWORD reasons[] = {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH, 4,
+                           0x7FFFFFFF,         0xFFFFFFFF};
   for (const DWORD reason : reasons) {
-    ok(entry(module, reason, nullptr) == TRUE, "the entry point answers TRUE, reason 0x%x", static_cast<unsigned>(reason));
+    ok(entry(module, reason, nullptr) == TRUE, "the entry point answers TRUE, reason 0x%x",
+       static_cast<unsigned>(reason));
     ok(entry(module, reason, reinterpret_cast<LPVOID>(1)) == TRUE,
        "the entry point answers TRUE with a reserved pointer, reason 0x%x", static_cast<unsigned>(reason));
   }

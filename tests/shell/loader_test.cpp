@@ -56,7 +56,8 @@ void works_away_from_its_preferred_base() {
     return;
   }
   HMODULE module = LoadLibraryW(library_name());
-  if (ok(module != nullptr, "LoadLibrary away from the preferred base: error %u", static_cast<unsigned>(GetLastError()))) {
+  if (ok(module != nullptr, "LoadLibrary away from the preferred base: error %u",
+         static_cast<unsigned>(GetLastError()))) {
     ok(reinterpret_cast<ULONG_PTR>(module) != preferred, "loaded at the reserved base");
     const BSTR result = find_test(module)("abc");
     result_is(result, "abc", 3, "abc, relocated");

@@ -21,7 +21,8 @@ using testing::kRunCountEdges;
 void result_cases(const library& under) {
   call_gives(under, "abc", 3, "abc");
   BSTR abc = under.fn("abc");
-  ok(abc != nullptr && SysStringByteLen(abc) == 24, "abc is 24 bytes, not %u", abc == nullptr ? 0 : SysStringByteLen(abc));
+  ok(abc != nullptr && SysStringByteLen(abc) == 24, "abc is 24 bytes, not %u",
+     abc == nullptr ? 0 : SysStringByteLen(abc));
   SysFreeString(abc);
   call_gives(under, "hello", 5, "hello");
   call_gives(under, nullptr, 0, "null is the tag alone");

@@ -208,6 +208,4 @@ unsigned run() {
 }  // namespace rueckgabe::suite
 
 // The program's entry point, with no C runtime start-up ahead of it.
-extern "C" RUECKGABE_REALIGN void start() {
-  ExitProcess(rueckgabe::suite::run());
-}
+extern "C" RUECKGABE_REALIGN void start() { ExitProcess(rueckgabe::suite::run()); }

@@ -163,10 +163,8 @@ void read_line(word line, reader& state) {
       --end;
     }
     const auto name_at = static_cast<size_t>(words[1].at - line.at);
-    state.symbols[state.count++] = {hex_of({first.at + 2, first.size - 2}),
-                                    {words[1].at, end - name_at},
-                                    state.section,
-                                    state.object};
+    state.symbols[state.count++] = {
+        hex_of({first.at + 2, first.size - 2}), {words[1].at, end - name_at}, state.section, state.object};
   }
 }
 
@@ -211,9 +209,9 @@ word read_whole(const WCHAR* path) {
     return {nullptr, 0};
   }
   const DWORD size = GetFileSize(file, nullptr);
-  auto* bytes = size == INVALID_FILE_SIZE ? nullptr
-                                          : static_cast<char*>(VirtualAlloc(nullptr, size + 1, MEM_RESERVE | MEM_COMMIT,
-                                                                            PAGE_READWRITE));
+  auto* bytes = size == INVALID_FILE_SIZE
+                    ? nullptr
+                    : static_cast<char*>(VirtualAlloc(nullptr, size + 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   DWORD read = 0;
   const bool whole = bytes != nullptr && ReadFile(file, bytes, size, &read, nullptr) != FALSE && read == size;
   CloseHandle(file);
@@ -263,7 +261,8 @@ bool set_traps(HMODULE module, word map, reader& state) {
     }
     bool shared = false;
     for (size_t j = 0; j < state.count; ++j) {
-      shared = shared || (state.symbols[j].address == symbol.address && !contains(state.symbols[j].object, kAvx2Object));
+      shared =
+          shared || (state.symbols[j].address == symbol.address && !contains(state.symbols[j].object, kAvx2Object));
     }
     unsigned char* at = test_at + static_cast<ULONG_PTR>(symbol.address - exported->address);
     const auto where = reinterpret_cast<ULONG_PTR>(at);
@@ -312,7 +311,10 @@ bool trap_avx2_path(HMODULE module) {
   }
   reader state{static_cast<map_symbol*>(
                    VirtualAlloc(nullptr, lines * sizeof(map_symbol), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
-               0, lines, {nullptr, 0}, {nullptr, 0}};
+               0,
+               lines,
+               {nullptr, 0},
+               {nullptr, 0}};
   const bool set = state.symbols != nullptr && set_traps(module, map, state);
   if (state.symbols != nullptr) {
     VirtualFree(state.symbols, 0, MEM_RELEASE);
