@@ -34,19 +34,19 @@ size_t run_of(size_t length) {
 // (the whole) when it does not.
 size_t first_difference(const unsigned char* bytes, const char* text, size_t length) {
   // Eight bytes at a time while they agree: the 16 MiB cases compare a lot.
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
     unsigned long long got = 0;
     unsigned long long want = 0;
-    __builtin_memcpy(&got, bytes + i, sizeof got);
-    __builtin_memcpy(&want, text + i, sizeof want);
+    __builtin_memcpy(&got, bytes + at, sizeof got);
+    __builtin_memcpy(&want, text + at, sizeof want);
     if (got != want) {
       break;
     }
   }
-  for (; i < length; ++i) {
-    if (bytes[i] != static_cast<unsigned char>(text[i])) {
-      return i;
+  for (; at < length; ++at) {
+    if (bytes[at] != static_cast<unsigned char>(text[at])) {
+      return at;
     }
   }
   for (size_t i = 0; i < kTagSize; ++i) {
