@@ -43,7 +43,6 @@ set(rueckgabe_gnu_cli "$<STREQUAL:${RUECKGABE_FRONTEND},GNU>")
 set(rueckgabe_clang "$<CXX_COMPILER_ID:Clang>")
 set(rueckgabe_windows "$<PLATFORM_ID:Windows>")
 set(rueckgabe_x86 "$<STREQUAL:${RUECKGABE_ARCHITECTURE},x86>")
-set(rueckgabe_x64 "$<STREQUAL:${RUECKGABE_ARCHITECTURE},x64>")
 set(rueckgabe_arm64 "$<STREQUAL:${RUECKGABE_ARCHITECTURE},ARM64>")
 
 # Every x86 CPU that runs a supported Windows has SSE2: the baseline of all
