@@ -7,7 +7,7 @@
 #   release     its build runs scripts/release
 # The presets are read from CMake's own listing, so a new preset with a test
 # preset joins the workflow, scripts/test and scripts/bench by itself.
-set(source ${CMAKE_CURRENT_LIST_DIR}/..)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH source)
 if(RUECKGABE_WORKFLOW STREQUAL "release")
   add_custom_target(release ALL COMMAND ${source}/scripts/release WORKING_DIRECTORY ${source} USES_TERMINAL VERBATIM)
   return()
