@@ -7,9 +7,10 @@ Attribute VB_Name = "Rueckgabe"
 ' - Rueckgabewert(text), in VBA code and in worksheet formulas, on systems
 '   whose ANSI code page is Windows-1252 (Western European). VBA converts a
 '   Declare'd function's String with that code page on the way in, and the
-'   result back with it on the way out: with another code page the tag's
+'   result back with it on the way out. With another code page the tag's
 '   &HFC becomes another character: the soft sign ChrW(&H44C) with 1251
-'   (Cyrillic); with 932 (Japanese) it takes the "c" after it into one.
+'   (Cyrillic); with 932 (Japanese) it and the "c" after it become one
+'   character.
 ' - Rueckgabewert1252(text): the result Rueckgabewert gives on a Western
 '   system, on every system, also in formulas. The text is converted as
 '   Windows-1252: a character outside it becomes a similar letter or "?".
