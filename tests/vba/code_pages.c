@@ -45,8 +45,9 @@ typedef struct {
   int failed;
 } run;
 
-static const unsigned char kTag[] = " DLL R\xFC"
-                                    "ckgabewert ";
+static const unsigned char kTag[] =
+    " DLL R\xFC"
+    "ckgabewert ";
 enum { kTagSize = sizeof kTag - 1 };
 
 /* A text through the String route, and what it gives with each code page:
@@ -100,8 +101,9 @@ static const bytes_case kBytesCases[] = {
     {"no bytes", "", 0},
     {"every byte from 01 to FF", NULL, 255},
     {"a zero inside", "ab\0cd", 5},
-    {"the tag itself", " DLL R\xFC"
-                       "ckgabewert ",
+    {"the tag itself",
+     " DLL R\xFC"
+     "ckgabewert ",
      18},
     {"Cyrillic in 1251", "\xCF\xF0\xE8\xE2\xE5\xF2", 6},
     {"Japanese in 932", "\x93\xFA\x96\x7B", 4},
@@ -365,7 +367,9 @@ static int run_cases(void) {
 
   for (size_t i = 0; i < sizeof kStringCases / sizeof kStringCases[0]; ++i) {
     const string_case* one = &kStringCases[i];
-    const WCHAR* expected = at.code_page == 1252 ? one->with_1252 : at.code_page == 1251 ? one->with_1251 : one->with_932;
+    const WCHAR* expected = at.code_page == 1252   ? one->with_1252
+                            : at.code_page == 1251 ? one->with_1251
+                                                   : one->with_932;
     check_text(&at, "String", one->text, expected, string_route(&at, one->text, at.room->wide, kRoom));
   }
   for (size_t i = 0; i < sizeof kBytesCases / sizeof kBytesCases[0]; ++i) {
