@@ -32,7 +32,7 @@ Option Explicit
     Private Declare PtrSafe Function LoadLibraryW Lib "kernel32" (ByVal path As LongPtr) As LongPtr
     Private Declare PtrSafe Function SysStringByteLen Lib "oleaut32" (ByVal bstr As LongPtr) As Long
     Private Declare PtrSafe Sub SysFreeString Lib "oleaut32" (ByVal bstr As LongPtr)
-    Private Declare PtrSafe Sub RtlMoveMemory Lib "kernel32" (ByVal destination As LongPtr, ByVal source As LongPtr, ByVal size As LongPtr)
+    Private Declare PtrSafe Sub RtlMoveMemory Lib "kernel32" (ByVal toAddress As LongPtr, ByVal fromAddress As LongPtr, ByVal byteCount As LongPtr)
     Private Declare PtrSafe Function WideCharToMultiByte Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal wide As LongPtr, ByVal wideCount As Long, ByVal bytes As LongPtr, ByVal byteCount As Long, ByVal defaultChar As LongPtr, ByVal usedDefault As LongPtr) As Long
     Private Declare PtrSafe Function MultiByteToWideChar Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal bytes As LongPtr, ByVal byteCount As Long, ByVal wide As LongPtr, ByVal wideCount As Long) As Long
 #Else
@@ -41,7 +41,7 @@ Option Explicit
     Private Declare Function LoadLibraryW Lib "kernel32" (ByVal path As Long) As Long
     Private Declare Function SysStringByteLen Lib "oleaut32" (ByVal bstr As Long) As Long
     Private Declare Sub SysFreeString Lib "oleaut32" (ByVal bstr As Long)
-    Private Declare Sub RtlMoveMemory Lib "kernel32" (ByVal destination As Long, ByVal source As Long, ByVal size As Long)
+    Private Declare Sub RtlMoveMemory Lib "kernel32" (ByVal toAddress As Long, ByVal fromAddress As Long, ByVal byteCount As Long)
     Private Declare Function WideCharToMultiByte Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal wide As Long, ByVal wideCount As Long, ByVal bytes As Long, ByVal byteCount As Long, ByVal defaultChar As Long, ByVal usedDefault As Long) As Long
     Private Declare Function MultiByteToWideChar Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal bytes As Long, ByVal byteCount As Long, ByVal wide As Long, ByVal wideCount As Long) As Long
 #End If
@@ -112,33 +112,33 @@ Public Function RueckgabewertBytes(ByRef bytes() As Byte) As Byte()
 #Else
     Dim result As Long
 #End If
-    Dim count As Long
+    Dim textSize As Long
     Dim buffer() As Byte
     Dim answer() As Byte
-    Dim size As Long
-    Dim number As Long
-    Dim description As String
-    count = ByteCount(bytes)
+    Dim resultSize As Long
+    Dim errorNumber As Long
+    Dim errorText As String
+    textSize = BytesIn(bytes)
     ' One byte longer than the text: the zero that ends it for the DLL.
-    ReDim buffer(0 To count)
-    If count > 0 Then RtlMoveMemory VarPtr(buffer(0)), VarPtr(bytes(LBound(bytes))), count
+    ReDim buffer(0 To textSize)
+    If textSize > 0 Then RtlMoveMemory VarPtr(buffer(0)), VarPtr(bytes(LBound(bytes))), textSize
     result = RueckgabeTestBytes(VarPtr(buffer(0)))
     If result = 0 Then Err.Raise 7, "RueckgabewertBytes"
-    size = SysStringByteLen(result)
+    resultSize = SysStringByteLen(result)
     ' The result is freed on every way out, also when VBA has no storage for
     ' the copy.
     On Error GoTo Release
-    ReDim answer(0 To size - 1)
-    RtlMoveMemory VarPtr(answer(0)), result, size
+    ReDim answer(0 To resultSize - 1)
+    RtlMoveMemory VarPtr(answer(0)), result, resultSize
     On Error GoTo 0
     SysFreeString result
     RueckgabewertBytes = answer
     Exit Function
 Release:
-    number = Err.Number
-    description = Err.Description
+    errorNumber = Err.Number
+    errorText = Err.Description
     SysFreeString result
-    Err.Raise number, "RueckgabewertBytes", description
+    Err.Raise errorNumber, "RueckgabewertBytes", errorText
 End Function
 
 ' Rueckgabewert1252("abc") = "abc DLL Rückgabewert ###" on every system.
@@ -146,29 +146,29 @@ End Function
 Public Function Rueckgabewert1252(ByVal text As String) As String
     Dim bytes() As Byte
     Dim result() As Byte
-    Dim size As Long
-    Dim length As Long
+    Dim byteSize As Long
+    Dim charCount As Long
     Dim decoded As String
     If Len(text) > 0 Then
-        size = WideCharToMultiByte(Windows1252, 0, StrPtr(text), Len(text), 0, 0, 0, 0)
-        ReDim bytes(0 To size - 1)
-        WideCharToMultiByte Windows1252, 0, StrPtr(text), Len(text), VarPtr(bytes(0)), size, 0, 0
+        byteSize = WideCharToMultiByte(Windows1252, 0, StrPtr(text), Len(text), 0, 0, 0, 0)
+        ReDim bytes(0 To byteSize - 1)
+        WideCharToMultiByte Windows1252, 0, StrPtr(text), Len(text), VarPtr(bytes(0)), byteSize, 0, 0
     End If
     result = RueckgabewertBytes(bytes)
-    length = MultiByteToWideChar(Windows1252, 0, VarPtr(result(0)), UBound(result) + 1, 0, 0)
-    decoded = String$(length, vbNullChar)
-    MultiByteToWideChar Windows1252, 0, VarPtr(result(0)), UBound(result) + 1, StrPtr(decoded), length
+    charCount = MultiByteToWideChar(Windows1252, 0, VarPtr(result(0)), UBound(result) + 1, 0, 0)
+    decoded = String$(charCount, vbNullChar)
+    MultiByteToWideChar Windows1252, 0, VarPtr(result(0)), UBound(result) + 1, StrPtr(decoded), charCount
     Rueckgabewert1252 = decoded
 End Function
 
 ' The number of bytes in an array; 0 for one never dimensioned, whose bounds
 ' VBA refuses with error 9.
-Private Function ByteCount(ByRef bytes() As Byte) As Long
+Private Function BytesIn(ByRef bytes() As Byte) As Long
     On Error GoTo Undimensioned
-    ByteCount = UBound(bytes) - LBound(bytes) + 1
+    BytesIn = UBound(bytes) - LBound(bytes) + 1
     Exit Function
 Undimensioned:
-    ByteCount = 0
+    BytesIn = 0
 End Function
 
 Public Sub RueckgabeDemo()
