@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions the scripts share; sourced, never run. Each function says
 # what it prints and what its status means; none exits the caller.
 
