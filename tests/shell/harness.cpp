@@ -118,6 +118,18 @@ void put_place(line& out, const char* file, int at, const char* what) {
   }
 }
 
+// One whole line, with its place first when `what` names one: written at
+// once, so that lines from several threads do not mix.
+void write_line(const char* file, int at, const char* what, const char* format, __builtin_va_list args) {
+  line out{};
+  if (what != nullptr) {
+    put_place(out, file, at, what);
+  }
+  put_format(out, format, args);
+  put(out, '\n');
+  write(out);
+}
+
 }  // namespace
 
 bool check(const char* file, int line_number, bool good, const char* format, ...) {
@@ -126,37 +138,26 @@ bool check(const char* file, int line_number, bool good, const char* format, ...
     return true;
   }
   InterlockedIncrement(&failed);
-  line out{};
-  put_place(out, file, line_number, "Test failed");
   __builtin_va_list args;
   __builtin_va_start(args, format);
-  put_format(out, format, args);
+  write_line(file, line_number, "Test failed", format, args);
   __builtin_va_end(args);
-  put(out, '\n');
-  write(out);
   return false;
 }
 
 void skipped(const char* file, int line_number, const char* format, ...) {
   InterlockedIncrement(&skips);
-  line out{};
-  put_place(out, file, line_number, "Tests skipped");
   __builtin_va_list args;
   __builtin_va_start(args, format);
-  put_format(out, format, args);
+  write_line(file, line_number, "Tests skipped", format, args);
   __builtin_va_end(args);
-  put(out, '\n');
-  write(out);
 }
 
 void trace(const char* format, ...) {
-  line out{};
   __builtin_va_list args;
   __builtin_va_start(args, format);
-  put_format(out, format, args);
+  write_line(nullptr, 0, nullptr, format, args);
   __builtin_va_end(args);
-  put(out, '\n');
-  write(out);
 }
 
 bool push_context(const char* format, ...) {
