@@ -52,7 +52,8 @@ inline constexpr code_path kPaths[] = {
 };
 #endif
 
-inline constexpr const code_path& kBaseline = kPaths[sizeof kPaths / sizeof kPaths[0] - 1];
+inline constexpr std::size_t kPathCount = sizeof kPaths / sizeof kPaths[0];
+inline constexpr const code_path& kBaseline = kPaths[kPathCount - 1];
 static_assert(kBaseline.usable == always, "the last path must run on every CPU of its architecture");
 
 // Short texts end before the choice of path, or a call, would pay for itself:
@@ -78,8 +79,21 @@ inline void write_baseline(char* out, const pieces& parts) noexcept { kBaseline.
 
 struct measured {
   std::size_t length;  // up to the first NUL, never more than the limit
-  write_fn write;      // the path that scanned the text writes the result
+  std::size_t path;    // the row of kPaths that scanned the text writes the result
 };
+
+// The rows are visited one by one at compile time rather than in a loop, so
+// that each row's functions are called directly, never through the table.
+template <std::size_t Row = 0>
+inline measured scan_on_first_allowed(const char* text, std::size_t limit) noexcept {
+  constexpr code_path kPath = kPaths[Row];
+  if constexpr (Row + 1 < kPathCount) {
+    if (!kPath.usable()) {
+      return scan_on_first_allowed<Row + 1>(text, limit);
+    }
+  }
+  return {kPath.scan(text, limit), Row};
+}
 
 // The bounded NUL scan: the head inline, and a text longer than that on the
 // first path the system allows, asked afresh; the answer holds for the rest
@@ -88,23 +102,25 @@ inline measured measure(const char* text, std::size_t limit) noexcept {
   const std::size_t head_limit = limit < kShortText ? limit : kShortText;
   const std::size_t head = scan_head(text, head_limit);
   if (head < head_limit || head == limit) {
-    return {head, kBaseline.write};
+    return {head, kPathCount - 1};
   }
-  for (const code_path& each : kPaths) {
-    if (each.usable()) {
-      return {head + each.scan(text + head, limit - head), each.write};
-    }
-  }
-  return {head + kBaseline.scan(text + head, limit - head), kBaseline.write};
+  const measured rest = scan_on_first_allowed(text + head, limit - head);
+  return {head + rest.length, rest.path};
 }
 
 // Writes the pieces back to back from `out`, on the path `measure` chose;
 // the baseline's writing is inline.
-inline void write_pieces(char* out, const pieces& parts, write_fn write) noexcept {
-  if (write == kBaseline.write) {
-    write_baseline(out, parts);
+template <std::size_t Row = 0>
+inline void write_pieces(char* out, const pieces& parts, std::size_t path) noexcept {
+  if constexpr (Row + 1 < kPathCount) {
+    if (path != Row) {
+      write_pieces<Row + 1>(out, parts, path);
+      return;
+    }
+    constexpr code_path kPath = kPaths[Row];
+    kPath.write(out, parts);
   } else {
-    write(out, parts);
+    write_baseline(out, parts);
   }
 }
 

@@ -164,10 +164,13 @@ TEST(measure, takes_the_first_path_allowed_for_long_texts_only) {
   const std::string text(1000, 'm');
   const std::vector<code_path> runnable = runnable_paths();
   ASSERT_FALSE(runnable.empty());
-  EXPECT_EQ(measure(text.c_str(), kScanLimit).write, runnable.front().write) << runnable.front().name;
-  EXPECT_EQ(measure(text.c_str(), kScanLimit).length, 1000U);
-  EXPECT_EQ(measure(text.c_str() + 800, kScanLimit).write, kBaseline.write);
-  EXPECT_EQ(measure(text.c_str() + 800, kScanLimit).length, 200U);
+  const measured long_text = measure(text.c_str(), kScanLimit);
+  ASSERT_LT(long_text.path, kPathCount);
+  EXPECT_STREQ(kPaths[long_text.path].name, runnable.front().name);
+  EXPECT_EQ(long_text.length, 1000U);
+  const measured short_text = measure(text.c_str() + 800, kScanLimit);
+  EXPECT_EQ(short_text.path, kPathCount - 1);
+  EXPECT_EQ(short_text.length, 200U);
 }
 
 // The table's rows are told apart by name in every report, and the baseline
