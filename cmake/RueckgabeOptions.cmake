@@ -1,22 +1,61 @@
-# Build-wide options and the warning set every target of ours gets.
+# Build-wide options, the target architecture's names, and the flags our
+# targets are built with: two INTERFACE targets that they link,
+#   rueckgabe_library_flags  the library's own code (compose/, shell/)
+#   rueckgabe_warning_flags  every C and C++ target of ours (rueckgabe_warnings)
+# Their flags are chosen by generator expressions on the conditions named
+# below, not by branches.
 
 set(RUECKGABE_SANITIZE "" CACHE STRING "Sanitizers for host builds: address,undefined or thread")
 option(RUECKGABE_BENCH "Build the benchmarks" OFF)
 option(RUECKGABE_FUZZ "Build the fuzz target (clang)" OFF)
 option(RUECKGABE_RELEASE_TESTS "Test scripts/release (builds both Windows architectures)" OFF)
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
-  # Every x86 CPU that runs a supported Windows has SSE2.
-  if(MSVC AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # clang-cl's /arch:SSE2 leaves the intrinsics' target check unsatisfied
-    # on Wine's headers; the GNU spelling of the same choice does not.
-    add_compile_options(/clang:-msse2)
-  elseif(MSVC)
-    add_compile_options(/arch:SSE2)
-  else()
-    add_compile_options(-msse2)
-  endif()
+# The architecture by Windows' name for it (CMake's differ between hosts and
+# Windows targets) and in the words users read (version resource, kit
+# README), and the code paths the composition has there
+# (compose/paths.h): x86 (SSE2 and AVX2) on both x86 architectures, arm64
+# (NEON), or none, the C library's, on other host CPUs.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
+  set(RUECKGABE_ARCHITECTURE x86)
+  set(RUECKGABE_ARCHITECTURE_TEXT "32-bit (x86)")
+  set(RUECKGABE_PATHS x86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(RUECKGABE_ARCHITECTURE x64)
+  set(RUECKGABE_ARCHITECTURE_TEXT "64-bit (x64)")
+  set(RUECKGABE_PATHS x86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(RUECKGABE_ARCHITECTURE ARM64)
+  set(RUECKGABE_ARCHITECTURE_TEXT ARM64)
+  set(RUECKGABE_PATHS arm64)
+else()
+  set(RUECKGABE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+  set(RUECKGABE_ARCHITECTURE_TEXT ${CMAKE_SYSTEM_PROCESSOR})
+  set(RUECKGABE_PATHS portable)
 endif()
+
+# The compiler's command-line dialect: MSVC (cl.exe, clang-cl) or GNU (GCC,
+# clang); CMake 3.25 names it for clang only.
+set(RUECKGABE_FRONTEND ${CMAKE_CXX_COMPILER_FRONTEND_VARIANT})
+if(NOT RUECKGABE_FRONTEND AND MSVC)
+  set(RUECKGABE_FRONTEND MSVC)
+elseif(NOT RUECKGABE_FRONTEND)
+  set(RUECKGABE_FRONTEND GNU)
+endif()
+
+# The conditions, for generator expressions here and in shell/.
+set(rueckgabe_msvc_cli "$<STREQUAL:${RUECKGABE_FRONTEND},MSVC>")
+set(rueckgabe_gnu_cli "$<STREQUAL:${RUECKGABE_FRONTEND},GNU>")
+set(rueckgabe_clang "$<CXX_COMPILER_ID:Clang>")
+set(rueckgabe_windows "$<PLATFORM_ID:Windows>")
+set(rueckgabe_x86 "$<STREQUAL:${RUECKGABE_ARCHITECTURE},x86>")
+set(rueckgabe_arm64 "$<STREQUAL:${RUECKGABE_ARCHITECTURE},ARM64>")
+
+# Every x86 CPU that runs a supported Windows has SSE2: the baseline of all
+# that is built for x86, GoogleTest included. clang-cl's /arch:SSE2 leaves
+# the intrinsics' target check unsatisfied on Wine's headers; the GNU
+# spelling of the same choice does not.
+add_compile_options(
+  "$<$<AND:${rueckgabe_x86},$<COMPILE_LANGUAGE:C,CXX>>:$<IF:${rueckgabe_msvc_cli},$<IF:${rueckgabe_clang},/clang:-msse2,/arch:SSE2>,-msse2>>")
 
 # What the library's own code is built with: it links no C runtime, so no
 # exceptions and no type information. x64 Windows needs unwind data for every
@@ -26,9 +65,9 @@ endif()
 # In the MSVC dialect: no default libraries named in the objects, no
 # exceptions, no RTTI.
 # Debug information goes into the objects (/Z7) and from there into the PDB
-# the linker writes; clang-cl is told to keep build paths and its command
-# line out of it, so that the PDB too is the same from any build directory.
-# The PDB's source checksums are SHA-256, not MD5.
+# the linker writes; clang is told to keep build paths and its command line
+# out of it, so that the PDB too is the same from any build directory. The
+# PDB's source checksums are SHA-256, not MD5.
 # Control flow guard (/guard:cf, -mguard=cf): the objects record which of
 # their functions have their address taken, for the image's table of valid
 # call targets (shell/load_config.cpp).
@@ -39,75 +78,58 @@ endif()
 # the link for the missing cookie rather than go unprotected; the cookie
 # must then be writable data, since the loader writes it. cl.exe has no such
 # level and keeps /GS-.
-if(MSVC)
-  set(RUECKGABE_LIBRARY_FLAGS /Zl /EHs-c- /GR- /Brepro /Z7 /ZH:SHA_256 /guard:cf)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    list(APPEND RUECKGABE_LIBRARY_FLAGS /clang:-fstack-protector -gno-codeview-command-line
-         /clang:-fdebug-compilation-dir=. /clang:-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe)
-  else()
-    list(APPEND RUECKGABE_LIBRARY_FLAGS /GS-)
-  endif()
-else()
-  set(RUECKGABE_LIBRARY_FLAGS -fno-exceptions -fno-rtti)
-  if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    list(APPEND RUECKGABE_LIBRARY_FLAGS -g -gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.
-         -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe "SHELL:-Xclang -gsrc-hash=sha256" -mguard=cf
-         -fstack-protector)
-  endif()
-  if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
-    list(APPEND RUECKGABE_LIBRARY_FLAGS -fno-asynchronous-unwind-tables)
-  endif()
-endif()
-
-# The architecture by Windows' name for it (CMake's differ between hosts and
-# Windows targets), and the code paths the composition has there
-# (compose/paths.h): x86 (SSE2 and AVX2) on both x86 architectures, arm64
-# (NEON), or none, the C library's, on other host CPUs.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
-  set(RUECKGABE_ARCHITECTURE x86)
-  set(RUECKGABE_PATHS x86)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(RUECKGABE_ARCHITECTURE x64)
-  set(RUECKGABE_PATHS x86)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(RUECKGABE_ARCHITECTURE ARM64)
-  set(RUECKGABE_PATHS arm64)
-else()
-  set(RUECKGABE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-  set(RUECKGABE_PATHS portable)
-endif()
-
 # GCC turns the ARM64 fill's block loop, once its byte is known, into a call
 # to memset, which the library does not link, and clang-cl does the same to
 # loops of a C-runtime-free ARM64 program: freestanding, they call nothing
-# they were not asked to.
-# Freestanding also drops clang's unwind tables for ARM64 Windows, which
-# needs them for every frame that is not a leaf, as x64 does: asked for again.
-if(RUECKGABE_PATHS STREQUAL "arm64")
-  if(MSVC AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    list(APPEND RUECKGABE_LIBRARY_FLAGS /clang:-ffreestanding /clang:-fasynchronous-unwind-tables)
-  elseif(NOT MSVC)
-    list(APPEND RUECKGABE_LIBRARY_FLAGS -ffreestanding)
-    if(WIN32)
-      list(APPEND RUECKGABE_LIBRARY_FLAGS -fasynchronous-unwind-tables)
-    endif()
-  endif()
-endif()
+# they were not asked to. Freestanding also drops clang's unwind tables for
+# ARM64 Windows, which needs them for every frame that is not a leaf, as x64
+# does: asked for again.
+set(msvc_flags /Zl /EHs-c- /GR- /Brepro /Z7 /ZH:SHA_256 /guard:cf)
+set(clang_cl_flags /clang:-fstack-protector -gno-codeview-command-line /clang:-fdebug-compilation-dir=.
+                   /clang:-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe)
+set(cl_exe_flags /GS-)
+set(clang_cl_arm64_flags /clang:-ffreestanding /clang:-fasynchronous-unwind-tables)
+set(gnu_flags -fno-exceptions -fno-rtti)
+set(mingw_clang_flags -g -gcodeview -gno-codeview-command-line -fdebug-compilation-dir=.
+                      -fdebug-prefix-map=${PROJECT_SOURCE_DIR}=rueckgabe "SHELL:-Xclang -gsrc-hash=sha256" -mguard=cf
+                      -fstack-protector)
+set(msvc "${rueckgabe_msvc_cli}")
+set(gnu "${rueckgabe_gnu_cli}")
+set(clang "${rueckgabe_clang}")
+set(windows "${rueckgabe_windows}")
+set(arm64 "${rueckgabe_arm64}")
+set(library_flags
+    "$<${msvc}:${msvc_flags}>"
+    "$<$<AND:${msvc},${clang}>:${clang_cl_flags}>"
+    "$<$<AND:${msvc},$<NOT:${clang}>>:${cl_exe_flags}>"
+    "$<${gnu}:${gnu_flags}>"
+    "$<$<AND:${gnu},${windows},${clang}>:${mingw_clang_flags}>"
+    "$<$<AND:${gnu},${windows},${rueckgabe_x86}>:-fno-asynchronous-unwind-tables>"
+    "$<$<AND:${msvc},${clang},${arm64}>:${clang_cl_arm64_flags}>"
+    "$<$<AND:${gnu},${arm64}>:-ffreestanding>"
+    "$<$<AND:${gnu},${arm64},${windows}>:-fasynchronous-unwind-tables>")
+# C++ only: the DLL's target compiles its version resource too.
+add_library(rueckgabe_library_flags INTERFACE)
+target_compile_options(rueckgabe_library_flags INTERFACE "$<$<COMPILE_LANGUAGE:CXX>:${library_flags}>")
 
 if(RUECKGABE_SANITIZE)
   add_compile_options(-fsanitize=${RUECKGABE_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${RUECKGABE_SANITIZE})
 endif()
 
-if(MSVC)
-  set(RUECKGABE_WARNINGS /W4 /WX /permissive-)
-else()
-  set(RUECKGABE_WARNINGS
-      -Wall -Wextra -Wpedantic -Werror
-      -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnon-virtual-dtor
-      -Wold-style-cast -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wundef)
-endif()
+set(gnu_warnings
+    -Wall -Wextra -Wpedantic -Werror
+    -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnon-virtual-dtor
+    -Wold-style-cast -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wundef)
+add_library(rueckgabe_warning_flags INTERFACE)
+target_compile_options(rueckgabe_warning_flags INTERFACE
+                       "$<$<COMPILE_LANGUAGE:C,CXX>:$<IF:${msvc},/W4;/WX;/permissive-,${gnu_warnings}>>")
+unset(msvc)
+unset(gnu)
+unset(clang)
+unset(windows)
+unset(arm64)
 
 function(rueckgabe_warnings target)
-  target_compile_options(${target} PRIVATE ${RUECKGABE_WARNINGS})
+  target_link_libraries(${target} PRIVATE rueckgabe_warning_flags)
 endfunction()

@@ -17,24 +17,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/rueckgabe.h DESTINATION include)
 install(FILES ${RUECKGABE_MINGW_IMPLIB} ${RUECKGABE_MSVC_IMPLIB} ${RUECKGABE_DEF} DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/rueckgabeConfig.cmake ${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake
         DESTINATION lib/cmake/rueckgabe)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION .)
-# No Office process loads an ARM64 DLL (64-bit Office on ARM runs as x64 or
-# ARM64EC), so that kit has no VBA module.
-if(NOT RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/vba/Rueckgabe.bas DESTINATION .)
-endif()
-
-if(RUECKGABE_ARCHITECTURE STREQUAL "x86")
-  set(CPACK_SYSTEM_NAME win32)
-elseif(RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
-  set(CPACK_SYSTEM_NAME arm64)
-else()
-  set(CPACK_SYSTEM_NAME win64)
-endif()
-# The MSVC-mode builds ship as rueckgabe-VERSION-win32/-win64; an archive of a
-# MinGW build names its toolchain, so it cannot pass for the shipped one
+# The MSVC-mode builds ship as rueckgabe-VERSION-x86/-x64/-arm64; an archive
+# of a MinGW build names its toolchain, so it cannot pass for the shipped one
 # (another DLL, no PDB with GCC).
+string(TOLOWER ${RUECKGABE_ARCHITECTURE} CPACK_SYSTEM_NAME)
 if(NOT MSVC)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(APPEND CPACK_SYSTEM_NAME -mingw-gcc)
@@ -42,6 +28,34 @@ if(NOT MSVC)
     string(APPEND CPACK_SYSTEM_NAME -mingw-clang)
   endif()
 endif()
+
+# The kit's README.txt is for Windows users, in Notepad: Windows-1252 and
+# CRLF, as committed (cmake reads its lines without the CR and writes them
+# with one; the lines put in whole carry their own).
+# No Office process loads an ARM64 DLL (64-bit Office on ARM runs as x64 or
+# ARM64EC), so that kit has no VBA module.
+if(RUECKGABE_ARCHITECTURE STREQUAL "x86")
+  set(RUECKGABE_KIT_PROCESSES "32-bit processes: 32-bit Office, VB6 and other 32-bit programs")
+elseif(RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
+  set(RUECKGABE_KIT_PROCESSES "native ARM64 processes on Windows on ARM")
+else()
+  set(RUECKGABE_KIT_PROCESSES "64-bit processes: 64-bit Office (also on ARM PCs) and other 64-bit programs")
+endif()
+set(RUECKGABE_KIT_MODULE)
+if(NOT RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
+  set(RUECKGABE_KIT_MODULE "  Rueckgabe.bas            the VBA module (also in rueckgabe-${PROJECT_VERSION}-vba.zip)\r\n")
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/vba/Rueckgabe.bas DESTINATION .)
+endif()
+set(RUECKGABE_KIT_SYMBOLS)
+if(RUECKGABE_PDB)
+  set(RUECKGABE_KIT_SYMBOLS "  bin\\rueckgabe.pdb        its symbols, for debuggers and crash dumps\r\n")
+endif()
+set(RUECKGABE_KIT_NAME ${CPACK_SYSTEM_NAME})
+set(kit_readme_file ${CMAKE_BINARY_DIR}/package/README.txt)
+file(READ ${PROJECT_SOURCE_DIR}/package/README.txt.in kit_readme)
+file(CONFIGURE OUTPUT ${kit_readme_file} CONTENT "${kit_readme}" @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${kit_readme_file} ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME rueckgabe)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,8 +1,9 @@
-# clang with lld for a MinGW target (RUECKGABE_TRIPLE), on the MinGW headers
-# and import libraries, and GCC's posix-thread C++ library for the tests.
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
-set(CMAKE_C_COMPILER clang-19)
-set(CMAKE_CXX_COMPILER clang++-19)
+# clang with lld for a MinGW target: the triple in RUECKGABE_TRIPLE (i686- or
+# x86_64-w64-mingw32), on the MinGW headers and import libraries, and GCC's
+# posix-thread C++ library for the tests.
+include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+set(CMAKE_C_COMPILER ${RUECKGABE_LLVM_DIR}/bin/clang)
+set(CMAKE_CXX_COMPILER ${RUECKGABE_LLVM_DIR}/bin/clang++)
 set(CMAKE_C_COMPILER_TARGET ${RUECKGABE_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_TRIPLE})
 set(CMAKE_RC_COMPILER ${RUECKGABE_TRIPLE}-windres)

@@ -1,11 +1,12 @@
-# clang-cl with lld-link and llvm-rc for an MSVC target (RUECKGABE_MSVC_TARGET),
-# the stand-in here for cl.exe, link.exe and rc.exe. The Windows API and C
-# headers are Wine's (libwine-dev); the C++ library's few type headers that
-# the library uses come from wine-msvc-include. Set RUECKGABE_TRIPLE (the
-# MinGW triple of the same architecture, whose binutils read the images)
-# first.
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
-set(llvm /usr/lib/llvm-19/bin)
+# clang-cl with lld-link and llvm-rc for an MSVC target, the stand-in here
+# for cl.exe, link.exe and rc.exe. The Windows API and C headers are Wine's
+# (libwine-dev); the C++ library's few type headers that the library uses
+# come from wine-msvc-include. The architecture is named as for MinGW, by
+# RUECKGABE_TRIPLE (i686-, x86_64- or aarch64-w64-mingw32): that triple's
+# binutils read the images.
+include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+string(REPLACE "-w64-mingw32" "-pc-windows-msvc" RUECKGABE_MSVC_TARGET ${RUECKGABE_TRIPLE})
+set(llvm ${RUECKGABE_LLVM_DIR}/bin)
 # clang-cl comes with Debian's clang-tools-19.
 set(CMAKE_C_COMPILER ${llvm}/clang-cl)
 set(CMAKE_CXX_COMPILER ${llvm}/clang-cl)
@@ -31,7 +32,6 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_FLAGS_INIT "${headers}${renames}")
 endforeach()
 set(CMAKE_RC_FLAGS_INIT "/I ${wine}/windows /I ${wine}/msvcrt")
-set(RUECKGABE_LLVM_DIR ${llvm})
 # Nothing is linked by default: each target names the libraries it uses.
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)

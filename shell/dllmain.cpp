@@ -1,6 +1,7 @@
 // The library shell: the loader's entry point and the one export. The image's
-// entry point is DllMain itself, with no C runtime start-up ahead of it, so
-// nothing runs under the loader lock and nothing can make the load fail.
+// entry point is DllMain itself, with no C runtime start-up ahead of it. The
+// loader calls it under its lock, and all it does is return TRUE: it waits
+// on nothing, loads nothing, and cannot make the load fail.
 #define RUECKGABE_API
 #include <rueckgabe.h>
 

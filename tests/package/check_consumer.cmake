@@ -10,8 +10,10 @@ function(run)
   endif()
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${work}/prefix)
+# The toolchain file is the family's; the architecture is the build's triple.
+load_cache(${BUILD_DIR} READ_WITH_PREFIX "" RUECKGABE_TRIPLE)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${work}/build -G Ninja -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_PREFIX_PATH=${work}/prefix)
+    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DRUECKGABE_TRIPLE=${RUECKGABE_TRIPLE} -DCMAKE_PREFIX_PATH=${work}/prefix)
 if(CONFIGURE_ONLY)
   # An MSVC-mode consumer would need an SDK's libraries to link here.
   message(STATUS "a consumer of this architecture finds the installed tree")
@@ -24,28 +26,33 @@ endif()
 
 # Consumers of the other architectures: x86 by pointer size, and the other
 # 64-bit one by name (x64 and ARM64 share a pointer size).
+# Each other is a toolchain file and a triple.
 get_filename_component(toolchains ${TOOLCHAIN} DIRECTORY)
-if(TOOLCHAIN MATCHES "i686")
-  string(REPLACE "i686" "x86_64" others ${TOOLCHAIN})
+if(RUECKGABE_TRIPLE MATCHES "^i686")
+  set(others "${TOOLCHAIN}|x86_64-w64-mingw32")
   set(named "")
-elseif(TOOLCHAIN MATCHES "aarch64")
-  string(REPLACE "aarch64" "x86_64" others ${TOOLCHAIN})
+elseif(RUECKGABE_TRIPLE MATCHES "^aarch64")
+  set(others "${TOOLCHAIN}|x86_64-w64-mingw32")
   set(named "(ARM64, not x64)")
 else()
-  string(REPLACE "x86_64" "i686" others ${TOOLCHAIN})
-  list(APPEND others ${toolchains}/msvc-clang-cl-aarch64.cmake)
+  set(others "${TOOLCHAIN}|i686-w64-mingw32" "${toolchains}/msvc-clang-cl.cmake|aarch64-w64-mingw32")
   set(named "(x64, not ARM64)")
 endif()
-foreach(other ${others})
+foreach(other_pair ${others})
+  string(REPLACE "|" ";" other_pair "${other_pair}")
+  list(GET other_pair 0 other_toolchain)
+  list(GET other_pair 1 other_triple)
+  set(other "${other_toolchain} for ${other_triple}")
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${work}/other -G Ninja -DCMAKE_BUILD_TYPE=Release
-                          -DCMAKE_TOOLCHAIN_FILE=${other} -DCMAKE_PREFIX_PATH=${work}/prefix
+                          -DCMAKE_TOOLCHAIN_FILE=${other_toolchain} -DRUECKGABE_TRIPLE=${other_triple}
+                          -DCMAKE_PREFIX_PATH=${work}/prefix
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   file(REMOVE_RECURSE ${work}/other)
   if(status EQUAL 0 OR NOT out MATCHES "compatible with requested version")
     message(FATAL_ERROR "a consumer built with ${other} was not refused the package:\n${out}")
   endif()
   string(FIND "${out}" "${named}" at)
-  if(other MATCHES "x86_64|aarch64" AND NOT named STREQUAL "" AND at EQUAL -1)
+  if(other_triple MATCHES "x86_64|aarch64" AND NOT named STREQUAL "" AND at EQUAL -1)
     message(FATAL_ERROR "a consumer built with ${other} was not refused by architecture name ${named}:\n${out}")
   endif()
   message(STATUS "a consumer built with ${other} is refused the package")

@@ -1,4 +1,14 @@
-# Shared by every Windows toolchain file: set RUECKGABE_TRIPLE first.
+# Shared by the Windows toolchain files (mingw-gcc, mingw-clang,
+# msvc-clang-cl): the target architecture, named by its MinGW triple in the
+# cache variable RUECKGABE_TRIPLE, which the presets set, and LLVM's folder.
+set(RUECKGABE_TRIPLE "" CACHE STRING "The target's MinGW triple: i686-, x86_64- or aarch64-w64-mingw32")
+if(NOT RUECKGABE_TRIPLE MATCHES "^(i686|x86_64|aarch64)-w64-mingw32$")
+  message(FATAL_ERROR "RUECKGABE_TRIPLE is '${RUECKGABE_TRIPLE}': set it to i686-w64-mingw32, x86_64-w64-mingw32 or "
+                      "aarch64-w64-mingw32 (the presets do)")
+endif()
+set(RUECKGABE_LLVM_DIR /usr/lib/llvm-19 CACHE PATH "LLVM's folder: clang, lld and the tools that make and read images")
+# The compiler checks' projects read this file again, and need both.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RUECKGABE_TRIPLE RUECKGABE_LLVM_DIR)
 set(CMAKE_SYSTEM_NAME Windows)
 # Per architecture: the name CMake gives it on Windows, and its names for
 # llvm-dlltool (-m) and lld-link or link.exe (/MACHINE).
@@ -24,11 +34,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 set(RUECKGABE_GTEST_SOURCE /usr/src/googletest)
+set(RUECKGABE_LLVM_DLLTOOL ${RUECKGABE_LLVM_DIR}/bin/llvm-dlltool)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
   # No MinGW binutils or GCC for this target: LLVM's tools make and read the
   # images, and test programs run under the arm64 Wine (scripts/setup-arm64).
-  set(RUECKGABE_DLLTOOL /usr/lib/llvm-19/bin/llvm-dlltool -m ${RUECKGABE_DLLTOOL_MACHINE})
-  set(RUECKGABE_OBJDUMP /usr/lib/llvm-19/bin/llvm-readobj)
+  set(RUECKGABE_DLLTOOL ${RUECKGABE_LLVM_DLLTOOL} -m ${RUECKGABE_DLLTOOL_MACHINE})
+  set(RUECKGABE_OBJDUMP ${RUECKGABE_LLVM_DIR}/bin/llvm-readobj)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-arm64-run)
 else()
   set(RUECKGABE_DLLTOOL ${RUECKGABE_TRIPLE}-dlltool)

@@ -1,3 +1,0 @@
-# clang with lld for x86_64-w64-mingw32.
-set(RUECKGABE_TRIPLE x86_64-w64-mingw32)
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-clang.cmake)

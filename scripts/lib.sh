@@ -1,0 +1,135 @@
+# shellcheck shell=bash
+# Shell functions the scripts share; sourced, never run. Each function says
+# what it prints and what its status means; none exits the caller.
+
+# ---------------------------------------------------------------------------
+# The host's apt sources
+# ---------------------------------------------------------------------------
+
+# Prints every enabled binary ("deb") entry of the apt sources under ETC_APT
+# (default /etc/apt), one "URI SUITE COMPONENT..." a line, in the order apt
+# reads them: sources.list, then sources.list.d/ by file name, each file by
+# its own format (*.list one-line, *.sources deb822). A deb822 stanza with
+# "Enabled: no" is left out, as apt leaves it out; so are deb-src entries,
+# comments, and files of any other name (*.disabled, *.save).
+rueckgabe_apt_sources() {
+  local etc=${1:-/etc/apt} file
+  local files=()
+  [ -f "$etc/sources.list" ] && files+=("$etc/sources.list")
+  for file in "$etc"/sources.list.d/*; do
+    case "$file" in
+      *.list | *.sources) [ -f "$file" ] && files+=("$file") ;;
+    esac
+  done
+  for file in "${files[@]}"; do
+    case "$file" in
+      *.sources) _rueckgabe_deb822_sources "$file" ;;
+      *) _rueckgabe_one_line_sources "$file" ;;
+    esac
+  done
+}
+
+# One-line format: "deb [option=value ...] URI SUITE COMPONENT...".
+_rueckgabe_one_line_sources() {
+  sed -e 's/#.*//' -e 's/\[[^]]*\]//' "$1" |
+    awk '$1 == "deb" && NF >= 4 { $1 = ""; sub(/^ +/, ""); print }'
+}
+
+# deb822: stanzas of "Field: value" lines parted by blank lines; a line that
+# starts with a space continues the field before it. Field names and the
+# boolean's words are case-insensitive, as apt takes them.
+_rueckgabe_deb822_sources() {
+  awk '
+    function flush(  n, m, i, j, u, s) {
+      if (enabled && (" " f["types"] " ") ~ / deb /) {
+        n = split(f["uris"], u, " "); m = split(f["suites"], s, " ")
+        for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print u[i], s[j], f["components"]
+      }
+      delete f; field = ""; enabled = 1
+    }
+    BEGIN { enabled = 1 }
+    { sub(/\r$/, "") }
+    /^#/ { next }
+    /^[ \t]*$/ { flush(); next }
+    /^[ \t]/ { if (field != "") { line = $0; gsub(/[ \t]+/, " ", line); f[field] = f[field] line } next }
+    {
+      colon = index($0, ":")
+      if (colon == 0) next
+      field = tolower(substr($0, 1, colon - 1))
+      value = substr($0, colon + 1)
+      gsub(/[ \t]+/, " ", value); sub(/^ /, "", value); sub(/ $/, "", value)
+      f[field] = value
+      if (field == "enabled") enabled = (tolower(value) !~ /^(no|false|off|without|disable)$/)
+    }
+    END { flush() }
+  ' "$1"
+}
+
+# Prints the URI of the first entry for SUITE with the component main (the
+# Debian archive this host's apt uses); status 1 when there is none.
+rueckgabe_debian_mirror() {
+  local suite=$1 etc=${2:-/etc/apt}
+  rueckgabe_apt_sources "$etc" | awk -v suite="$suite" '
+    $2 == suite { for (i = 3; i <= NF; i++) if ($i == "main") { print $1; found = 1; exit } }
+    END { exit !found }'
+}
+
+# ---------------------------------------------------------------------------
+# Debian roots (debootstrap, chroot and the mounts a root needs)
+# ---------------------------------------------------------------------------
+
+# Makes a minimal Debian root at ROOT with debootstrap from MIRROR; ARCH
+# (default the host's) through qemu-user and binfmt_misc when foreign. The
+# output goes to LOG; status is debootstrap's.
+rueckgabe_debian_root_make() {
+  local root=$1 suite=$2 mirror=$3 arch=${4:-} log=${5:-/dev/null}
+  local options=(--variant=minbase)
+  [ -n "$arch" ] && options+=("--arch=$arch")
+  debootstrap "${options[@]}" "$suite" "$root" "$mirror" >"$log" 2>&1
+}
+
+# Mounts what programs in ROOT expect: ROOT itself as a mount of its own (as
+# a machine's / is, which unshare and mount --make-private ask for), /proc,
+# /sys, /dev, /dev/pts and a /dev/shm of its own. The machine's mounts come
+# in as slaves, so that unmounting them in the root cannot reach the
+# machine's own. Status 1 when one fails; what was mounted stays for
+# rueckgabe_debian_root_unmount.
+rueckgabe_debian_root_mount() {
+  local root=$1
+  mount --bind "$root" "$root" &&
+    mount --make-private "$root" &&
+    mount -t proc proc "$root/proc" &&
+    mount -t sysfs sysfs "$root/sys" &&
+    mount --bind /dev "$root/dev" && mount --make-slave "$root/dev" &&
+    mount --bind /dev/pts "$root/dev/pts" && mount --make-slave "$root/dev/pts" &&
+    mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+}
+
+# The mount points at ROOT and under it, innermost last.
+_rueckgabe_mounts_in() {
+  awk -v root="$1" '$2 == root || index($2, root "/") == 1 { print $2 }' /proc/self/mounts
+}
+
+# Unmounts everything at ROOT and under it (also what programs in the root
+# mounted, such as binfmt_misc under its /proc), innermost first. Status 1
+# when something stays mounted.
+rueckgabe_debian_root_unmount() {
+  local root=$1 at mounts
+  mapfile -t mounts < <(_rueckgabe_mounts_in "$root")
+  for ((at = ${#mounts[@]} - 1; at >= 0; at--)); do
+    umount "${mounts[at]}" 2>/dev/null || umount -l "${mounts[at]}" 2>/dev/null || true
+  done
+  [ -z "$(_rueckgabe_mounts_in "$root")" ]
+}
+
+# Removes ROOT, but never while anything is mounted in it: the machine's
+# /dev would go with it. Status 1 when it is left, with the reason on stderr.
+rueckgabe_debian_root_remove() {
+  local root=$1
+  [ -e "$root" ] || return 0
+  if [ -n "$(_rueckgabe_mounts_in "$root")" ]; then
+    echo "$root still has mounts in it; not removed" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$root"
+}

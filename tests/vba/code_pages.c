@@ -1,0 +1,398 @@
+/*
+ * Calls rueckgabe.dll's test the three ways the VBA module does, with what
+ * the VBA runtime does around a Declare'd function reproduced:
+ * - the String route (Rueckgabewert): VBA turns a ByVal String argument into
+ *   bytes in the system's ANSI code page with a zero after them, and the
+ *   returned BSTR's bytes into a String with the same code page;
+ * - the bytes route (RueckgabewertBytes): the bytes and a zero after them in
+ *   a buffer of their own, the pointer to the result's bytes read with
+ *   SysStringByteLen, the bytes copied out, the BSTR freed;
+ * - the Windows-1252 route (Rueckgabewert1252): the bytes route between
+ *   conversions with code page 1252.
+ * The String route's results are those each code page gives; the other two
+ * must be the same on every one.
+ *
+ * usage: vba_code_pages CODE_PAGE
+ * CODE_PAGE is the ANSI code page the locale gives the process (1252, 1251
+ * or 932): a system with another one fails. A line per case on standard
+ * output, characters outside ASCII as <hex>, then a count; the exit code is
+ * 0 only when every case came out as expected.
+ */
+#include <windows.h>
+
+#include <oleauto.h>
+
+typedef BSTR(WINAPI* test_fn)(const char* text);
+
+/* Room for every text here and its result: 255 bytes give 528. */
+enum { kRoom = 1024 };
+
+typedef struct {
+  unsigned char text[kRoom];
+  unsigned char buffer[kRoom + 1];
+  unsigned char result[kRoom];
+  unsigned char expected[kRoom];
+  WCHAR wide[kRoom];
+  char line[8 * kRoom];
+} scratch;
+
+typedef struct {
+  HANDLE out;
+  test_fn test;
+  UINT code_page;
+  scratch* room;
+  int passed;
+  int failed;
+} run;
+
+static const unsigned char kTag[] =
+    " DLL R\xFC"
+    "ckgabewert ";
+enum { kTagSize = sizeof kTag - 1 };
+
+/* A text through the String route, and what it gives with each code page:
+ * on the way in a character the code page lacks becomes a similar one or
+ * "?"; on the way out the tag's 0xFC is "ü" with 1252, the soft sign U+044C
+ * with 1251, and with 932 a lead byte whose pair with the "c" after it is no
+ * character, U+30FB in its place. */
+typedef struct {
+  const WCHAR* text;
+  const WCHAR* with_1252;
+  const WCHAR* with_1251;
+  const WCHAR* with_932;
+} string_case;
+
+static const string_case kStringCases[] = {
+    {L"abc", L"abc DLL R\u00FCckgabewert ###", L"abc DLL R\u044Cckgabewert ###", L"abc DLL R\u30FBkgabewert ###"},
+    {L"", L" DLL R\u00FCckgabewert ", L" DLL R\u044Cckgabewert ", L" DLL R\u30FBkgabewert "},
+    {L"\u00E4\u00F6\u00FC", L"\u00E4\u00F6\u00FC DLL R\u00FCckgabewert ###", L"aou DLL R\u044Cckgabewert ###",
+     L"aou DLL R\u30FBkgabewert ###"},
+    {L"\u041F\u0440\u0438\u0432\u0435\u0442", L"?????? DLL R\u00FCckgabewert ######",
+     L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u044Cckgabewert ######",
+     L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u30FBkgabewert ############"},
+    {L"\u65E5\u672C", L"?? DLL R\u00FCckgabewert ##", L"?? DLL R\u044Cckgabewert ##",
+     L"\u65E5\u672C DLL R\u30FBkgabewert ####"},
+};
+
+/* A text through the Windows-1252 route, and what it gives on every system. */
+typedef struct {
+  const WCHAR* text;
+  const WCHAR* result;
+} fixed_case;
+
+static const fixed_case kFixedCases[] = {
+    {L"abc", L"abc DLL R\u00FCckgabewert ###"},
+    {L"", L" DLL R\u00FCckgabewert "},
+    {L"\u00E4\u00F6\u00FC", L"\u00E4\u00F6\u00FC DLL R\u00FCckgabewert ###"},
+    {L"\u20AC", L"\u20AC DLL R\u00FCckgabewert #"},
+    {L"\u041F\u0440\u0438\u0432\u0435\u0442", L"?????? DLL R\u00FCckgabewert ######"},
+};
+
+/* Bytes through the bytes route; what it gives follows from the bytes. A
+ * case without bytes is the bytes 1, 2, ... up to its size. */
+typedef struct {
+  const char* name;
+  const char* bytes;
+  int size;
+} bytes_case;
+
+static const bytes_case kBytesCases[] = {
+    {"abc", "abc", 3},
+    {"no bytes", "", 0},
+    {"every byte from 01 to FF", NULL, 255},
+    {"a zero inside", "ab\0cd", 5},
+    {"the tag itself",
+     " DLL R\xFC"
+     "ckgabewert ",
+     18},
+    {"Cyrillic in 1251", "\xCF\xF0\xE8\xE2\xE5\xF2", 6},
+    {"Japanese in 932", "\x93\xFA\x96\x7B", 4},
+};
+
+static int wide_length(const WCHAR* text) {
+  int length = 0;
+  while (text[length] != 0) {
+    ++length;
+  }
+  return length;
+}
+
+static void write_text(const run* at, const char* text) {
+  DWORD size = 0;
+  DWORD written = 0;
+  while (text[size] != '\0') {
+    ++size;
+  }
+  WriteFile(at->out, text, size, &written, NULL);
+}
+
+/* Appends to the line at *end: text, or a number, or a character. */
+static void put_text(char** end, const char* text) {
+  while (*text != '\0') {
+    *(*end)++ = *text++;
+  }
+}
+
+static void put_number(char** end, unsigned value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) {
+    *(*end)++ = digits[--count];
+  }
+}
+
+static void put_hex(char** end, unsigned value, int digits) {
+  static const char kHex[] = "0123456789ABCDEF";
+  *(*end)++ = '<';
+  while (digits > 0) {
+    --digits;
+    *(*end)++ = kHex[(value >> (4 * digits)) & 0xF];
+  }
+  *(*end)++ = '>';
+}
+
+static void put_wide(char** end, const WCHAR* text, int length) {
+  *(*end)++ = '"';
+  for (int i = 0; i < length; ++i) {
+    if (text[i] >= 0x20 && text[i] < 0x7F) {
+      *(*end)++ = (char)text[i];
+    } else {
+      put_hex(end, text[i], 4);
+    }
+  }
+  *(*end)++ = '"';
+}
+
+static void put_bytes(char** end, const unsigned char* bytes, int size) {
+  *(*end)++ = '"';
+  for (int i = 0; i < size; ++i) {
+    if (bytes[i] >= 0x20 && bytes[i] < 0x7F) {
+      *(*end)++ = (char)bytes[i];
+    } else {
+      put_hex(end, bytes[i], 2);
+    }
+  }
+  *(*end)++ = '"';
+}
+
+/* Counts a case and writes its line, ended here. */
+static void tell(run* at, char* end, int good) {
+  put_text(&end, "\n");
+  *end = '\0';
+  write_text(at, good ? "ok: " : "FAIL: ");
+  write_text(at, at->room->line);
+  if (good) {
+    ++at->passed;
+  } else {
+    ++at->failed;
+  }
+}
+
+/* What VBA does for Rueckgabewert. Gives the result's length in out, or -1
+ * when the DLL gave none. */
+static int string_route(const run* at, const WCHAR* text, WCHAR* out, int room) {
+  char* ansi = (char*)at->room->buffer;
+  int length = wide_length(text);
+  int size = length == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, text, length, ansi, kRoom, NULL, NULL);
+  ansi[size] = '\0';
+  BSTR result = at->test(ansi);
+  if (result == NULL) {
+    return -1;
+  }
+  int count = MultiByteToWideChar(CP_ACP, 0, (const char*)result, (int)SysStringByteLen(result), out, room);
+  SysFreeString(result);
+  return count;
+}
+
+/* What RueckgabewertBytes does. Gives the result's size in out, or -1 when
+ * the DLL gave none or it does not fit. */
+static int bytes_route(const run* at, const unsigned char* bytes, int size, unsigned char* out, int room) {
+  unsigned char* buffer = at->room->buffer;
+  for (int i = 0; i < size; ++i) {
+    buffer[i] = bytes[i];
+  }
+  buffer[size] = 0;
+  BSTR result = at->test((const char*)buffer);
+  if (result == NULL) {
+    return -1;
+  }
+  UINT length = SysStringByteLen(result);
+  const unsigned char* from = (const unsigned char*)result;
+  int copied = length <= (UINT)room ? (int)length : -1;
+  for (int i = 0; i < copied; ++i) {
+    out[i] = from[i];
+  }
+  SysFreeString(result);
+  return copied;
+}
+
+/* What Rueckgabewert1252 does. Gives the result's length in out, or -1. */
+static int fixed_route(const run* at, const WCHAR* text, WCHAR* out, int room) {
+  unsigned char* bytes = at->room->text;
+  unsigned char* result = at->room->result;
+  int length = wide_length(text);
+  int size = length == 0 ? 0 : WideCharToMultiByte(1252, 0, text, length, (char*)bytes, kRoom, NULL, NULL);
+  int got = bytes_route(at, bytes, size, result, kRoom);
+  return got < 0 ? -1 : MultiByteToWideChar(1252, 0, (const char*)result, got, out, room);
+}
+
+static int same_wide(const WCHAR* got, int length, const WCHAR* expected) {
+  if (length != wide_length(expected)) {
+    return 0;
+  }
+  for (int i = 0; i < length; ++i) {
+    if (got[i] != expected[i]) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+static void check_text(run* at, const char* route, const WCHAR* text, const WCHAR* expected, int length) {
+  const WCHAR* got = at->room->wide;
+  int good = length >= 0 && same_wide(got, length, expected);
+  char* end = at->room->line;
+  put_text(&end, route);
+  put_text(&end, " route, code page ");
+  put_number(&end, at->code_page);
+  put_text(&end, ": ");
+  put_wide(&end, text, wide_length(text));
+  put_text(&end, " gives ");
+  if (length < 0) {
+    put_text(&end, "no result");
+  } else {
+    put_wide(&end, got, length);
+  }
+  if (!good) {
+    put_text(&end, ", expected ");
+    put_wide(&end, expected, wide_length(expected));
+  }
+  tell(at, end, good);
+}
+
+/* The text up to the first zero byte, the tag, a "#" per byte of the text. */
+static int expected_bytes(const unsigned char* bytes, int size, unsigned char* out) {
+  int length = 0;
+  while (length < size && bytes[length] != 0) {
+    out[length] = bytes[length];
+    ++length;
+  }
+  for (int i = 0; i < kTagSize; ++i) {
+    out[length + i] = kTag[i];
+  }
+  for (int i = 0; i < length; ++i) {
+    out[length + kTagSize + i] = '#';
+  }
+  return 2 * length + kTagSize;
+}
+
+static void check_bytes(run* at, const bytes_case* one) {
+  unsigned char* bytes = at->room->text;
+  unsigned char* got = at->room->result;
+  unsigned char* expected = at->room->expected;
+  for (int i = 0; i < one->size; ++i) {
+    bytes[i] = one->bytes == NULL ? (unsigned char)(i + 1) : (unsigned char)one->bytes[i];
+  }
+  int size = bytes_route(at, bytes, one->size, got, kRoom);
+  int expected_size = expected_bytes(bytes, one->size, expected);
+  int good = size == expected_size;
+  for (int i = 0; good && i < size; ++i) {
+    good = got[i] == expected[i];
+  }
+  char* end = at->room->line;
+  put_text(&end, "bytes route, code page ");
+  put_number(&end, at->code_page);
+  put_text(&end, ": ");
+  put_text(&end, one->name);
+  put_text(&end, " (");
+  put_number(&end, (unsigned)one->size);
+  put_text(&end, " bytes) gives ");
+  if (size < 0) {
+    put_text(&end, "no result");
+  } else if (good && size > 80) {
+    put_number(&end, (unsigned)size);
+    put_text(&end, " bytes, each as expected");
+  } else {
+    put_bytes(&end, got, size);
+  }
+  if (!good) {
+    put_text(&end, ", expected ");
+    put_bytes(&end, expected, expected_size);
+  }
+  tell(at, end, good);
+}
+
+/* The number that is the command line's last word, or 0. */
+static UINT last_number(const char* line) {
+  const char* word = line;
+  for (const char* at = line; *at != '\0'; ++at) {
+    if ((*at == ' ' || *at == '\t') && at[1] != ' ' && at[1] != '\t' && at[1] != '\0') {
+      word = at + 1;
+    }
+  }
+  UINT value = 0;
+  for (; *word >= '0' && *word <= '9'; ++word) {
+    value = value * 10 + (UINT)(*word - '0');
+  }
+  return *word == '\0' || *word == ' ' || *word == '\t' ? value : 0;
+}
+
+static int run_cases(void) {
+  run at = {GetStdHandle(STD_OUTPUT_HANDLE), NULL, last_number(GetCommandLineA()), NULL, 0, 0};
+  if (at.code_page != 1252 && at.code_page != 1251 && at.code_page != 932) {
+    write_text(&at, "usage: vba_code_pages 1252|1251|932\n");
+    return 2;
+  }
+  char line[96];
+  char* end = line;
+  put_text(&end, "the system's ANSI code page: ");
+  put_number(&end, GetACP());
+  put_text(&end, GetACP() == at.code_page ? "\n" : ", not the one named: the locale did not set it\n");
+  *end = '\0';
+  write_text(&at, line);
+  if (GetACP() != at.code_page) {
+    return 1;
+  }
+  HMODULE library = LoadLibraryA("rueckgabe.dll");
+  at.test = library == NULL ? NULL : (test_fn)(void (*)(void))GetProcAddress(library, "test");
+  at.room = (scratch*)VirtualAlloc(NULL, sizeof(scratch), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (at.test == NULL || at.room == NULL) {
+    write_text(&at, "cannot load rueckgabe.dll and its test from the program's folder\n");
+    return 1;
+  }
+
+  for (size_t i = 0; i < sizeof kStringCases / sizeof kStringCases[0]; ++i) {
+    const string_case* one = &kStringCases[i];
+    const WCHAR* expected = at.code_page == 1252   ? one->with_1252
+                            : at.code_page == 1251 ? one->with_1251
+                                                   : one->with_932;
+    check_text(&at, "String", one->text, expected, string_route(&at, one->text, at.room->wide, kRoom));
+  }
+  for (size_t i = 0; i < sizeof kBytesCases / sizeof kBytesCases[0]; ++i) {
+    check_bytes(&at, &kBytesCases[i]);
+  }
+  for (size_t i = 0; i < sizeof kFixedCases / sizeof kFixedCases[0]; ++i) {
+    const fixed_case* one = &kFixedCases[i];
+    check_text(&at, "Windows-1252", one->text, one->result, fixed_route(&at, one->text, at.room->wide, kRoom));
+  }
+
+  end = line;
+  put_number(&end, (unsigned)at.passed);
+  put_text(&end, " passed, ");
+  put_number(&end, (unsigned)at.failed);
+  put_text(&end, " failed\n");
+  *end = '\0';
+  write_text(&at, line);
+  return at.failed == 0 ? 0 : 1;
+}
+
+#if defined(_MSC_VER)
+/* MSVC-mode builds have no C runtime here: the process starts here. */
+void __stdcall start(void) { ExitProcess((UINT)run_cases()); }
+#else
+int main(void) { return run_cases(); }
+#endif
