@@ -1,8 +1,10 @@
 // The composition against its floor: one allocation of the same final size
 // and one copy of that many bytes by the C library's memcpy, which shares no
 // code with the composition and which no composition can undercut. Prints
-// the ratio per input size and, last, the worst of them.
+// the ratio per input size and the worst of them; then, for every code path
+// of the table the CPU runs, its scan and writing alone.
 #include "compose.h"
+#include "paths.h"
 #include "ratio_table.h"
 
 #include <platform_host.h>
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -43,6 +46,21 @@ void floor(benchmark::State& state) {
   }
 }
 
+// One path's own work on the text, without the allocation: its scan under
+// the composition's bound, then its writing into a block made once.
+void path_alone(benchmark::State& state, const rueckgabe::code_path* path) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const std::string text(length, 'b');
+  std::vector<char> out(final_size(length));
+  constexpr char kTag[] = "<the tag, 18 long>";
+  for (auto _ : state) {
+    const std::size_t read = path->scan(text.c_str(), rueckgabe::kScanLimit);
+    path->write(out.data(), {text.c_str(), read, kTag, sizeof kTag - 1, '#', out.size() - read - (sizeof kTag - 1)});
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // Keeps the time per iteration of every run while the console shows them.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
@@ -62,10 +80,21 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   platform_host::poison_new_blocks(false);
+  std::vector<const rueckgabe::code_path*> paths;
+  for (const rueckgabe::code_path& each : rueckgabe::kPaths) {
+    if (each.usable()) {
+      paths.push_back(&each);
+    }
+  }
   // Interleaved per size, so drift in the machine's speed hits both sides.
   for (const std::int64_t size : kSizes) {
     benchmark::RegisterBenchmark("floor", floor)->Arg(size);
     benchmark::RegisterBenchmark("composition", composition)->Arg(size);
+  }
+  for (const std::int64_t size : kSizes) {
+    for (const rueckgabe::code_path* path : paths) {
+      benchmark::RegisterBenchmark(path->name, path_alone, path)->Arg(size);
+    }
   }
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
@@ -77,6 +106,19 @@ int main(int argc, char** argv) {
         {size, reporter.times[{"composition", std::to_string(size)}], reporter.times[{"floor", std::to_string(size)}]});
   }
   rueckgabe::bench::print_ratio_table(rows);
+
+  std::printf("\n%12s", "input bytes");
+  for (const rueckgabe::code_path* path : paths) {
+    std::printf(" %11s ns", path->name);
+  }
+  std::printf("   (each path alone: scan and writing, no allocation)\n");
+  for (const std::int64_t size : kSizes) {
+    std::printf("%12lld", static_cast<long long>(size));
+    for (const rueckgabe::code_path* path : paths) {
+      std::printf(" %14.1f", reporter.times[{path->name, std::to_string(size)}]);
+    }
+    std::printf("\n");
+  }
   benchmark::Shutdown();
   return 0;
 }

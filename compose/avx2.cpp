@@ -1,6 +1,8 @@
-// The AVX2 path, built with AVX2 enabled; runs only where avx2_usable() holds.
+// The AVX2 path, built with AVX2 enabled; runs only where the system says
+// AVX2 may (paths.h). It includes path.h for its declarations and nothing of
+// the baseline: whatever is built here is the AVX2 path's own.
 #include "bytes.h"
-#include "paths.h"
+#include "path.h"
 #include "scan.h"
 #include "sse_pieces.h"
 
@@ -24,15 +26,13 @@ struct avx2_lanes : sse_pieces<avx2_lanes> {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
   }
 
-  // The unsigned minimum of the blocks has a zero lane exactly when one of
-  // them does: one compare for the whole group.
-  RUECKGABE_UNWATCHED static bool group_has_nul(const char* group) noexcept {
-    const auto* at = reinterpret_cast<const __m256i*>(group);
-    const __m256i low = _mm256_min_epu8(_mm256_min_epu8(_mm256_load_si256(at), _mm256_load_si256(at + 1)),
-                                        _mm256_min_epu8(_mm256_load_si256(at + 2), _mm256_load_si256(at + 3)));
-    const __m256i high = _mm256_min_epu8(_mm256_min_epu8(_mm256_load_si256(at + 4), _mm256_load_si256(at + 5)),
-                                         _mm256_min_epu8(_mm256_load_si256(at + 6), _mm256_load_si256(at + 7)));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(low, high), _mm256_setzero_si256())) != 0;
+  // For the group check (scan.h).
+  RUECKGABE_UNWATCHED static block load_aligned(const char* at) noexcept {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+  }
+  RUECKGABE_UNWATCHED static block minimum(block a, block b) noexcept { return _mm256_min_epu8(a, b); }
+  RUECKGABE_UNWATCHED static bool has_nul(block bytes) noexcept {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())) != 0;
   }
 
   static block load(const char* at) noexcept { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }

@@ -8,8 +8,12 @@
 // 4 KiB, which is where a caller's freshly allocated text and our result
 // block often lie. These loops have no such placement: unaligned loads,
 // aligned stores, four blocks in flight, the ragged ends written by
-// overlapping unaligned stores. No plain byte loop appears, so no compiler
-// turns one into a call to a C runtime the library does not link.
+// overlapping unaligned stores. A compiler may still take such a loop for a
+// copy or fill and call the C runtime's memcpy or memset, which the library
+// does not link: GCC does so with the ARM64 fill's block loop, so the ARM64
+// builds are freestanding (cmake/RueckgabeOptions.cmake), and the
+// compose_calls_no_runtime test of the host and host-arm64 builds fails on
+// any such call.
 #pragma once
 
 #include "pieces.h"

@@ -30,7 +30,7 @@ BSTR compose(const char* text) noexcept {
   if (result == nullptr) {
     return nullptr;
   }
-  write_pieces(reinterpret_cast<char*>(result), {text, length, kTag, sizeof kTag, kFill[0], run}, text_read.wide);
+  write_pieces(reinterpret_cast<char*>(result), {text, length, kTag, sizeof kTag, kFill[0], run}, text_read.path);
   return result;
 }
 

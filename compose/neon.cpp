@@ -1,7 +1,7 @@
 // The NEON path: every ARM64 CPU that runs Windows has it.
 #include "bytes.h"
 #include "neon_lanes.h"
-#include "paths.h"
+#include "path.h"
 #include "scan.h"
 
 namespace rueckgabe {

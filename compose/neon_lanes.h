@@ -9,17 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER)
 #include <intrin.h>
 #endif
 
 namespace rueckgabe {
 
-// Four bytes at any address, without claiming an alignment the text lacks.
-#if defined(__GNUC__) || defined(__clang__)
-using loose_u32 = std::uint32_t __attribute__((aligned(1), may_alias));
-#else
+// Four bytes at any address, without claiming an alignment the text lacks,
+// in the dialect of the compiler's target: clang-cl speaks the Microsoft one
+// too, so the shipped ARM64 DLL is built with these lines.
+#if defined(_MSC_VER)
 using loose_u32 = __unaligned std::uint32_t;
+#else
+using loose_u32 = std::uint32_t __attribute__((aligned(1), may_alias));
 #endif
 
 struct neon_lanes {
@@ -43,21 +45,19 @@ struct neon_lanes {
     return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(folded, folded)), 0);
   }
 
-  // The unsigned minimum of the blocks has a zero lane exactly when one of
-  // them does; narrowing its compare by four bits per byte gives one 64-bit
-  // word to test.
-  RUECKGABE_UNWATCHED static bool group_has_nul(const char* group) noexcept {
-    const auto* at = reinterpret_cast<const std::uint8_t*>(group);
-    const uint8x16_t low =
-        vminq_u8(vminq_u8(vld1q_u8(at), vld1q_u8(at + 16)), vminq_u8(vld1q_u8(at + 32), vld1q_u8(at + 48)));
-    const uint8x16_t high =
-        vminq_u8(vminq_u8(vld1q_u8(at + 64), vld1q_u8(at + 80)), vminq_u8(vld1q_u8(at + 96), vld1q_u8(at + 112)));
-    const uint8x8_t nibbles = vshrn_n_u16(vreinterpretq_u16_u8(vceqq_u8(vminq_u8(low, high), vdupq_n_u8(0))), 4);
+  // For the group check (scan.h): NEON has no byte mask, so a block's
+  // compare is narrowed by four bits per byte into one 64-bit word to test.
+  RUECKGABE_UNWATCHED static block load_aligned(const char* at) noexcept {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(at));
+  }
+  RUECKGABE_UNWATCHED static block minimum(block a, block b) noexcept { return vminq_u8(a, b); }
+  RUECKGABE_UNWATCHED static bool has_nul(block bytes) noexcept {
+    const uint8x8_t nibbles = vshrn_n_u16(vreinterpretq_u16_u8(vceqq_u8(bytes, vdupq_n_u8(0))), 4);
     return vget_lane_u64(vreinterpret_u64_u8(nibbles), 0) != 0;
   }
 
   static std::size_t lowest_bit(std::uint64_t mask) noexcept {
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER)
     unsigned long at = 0;
     _BitScanForward64(&at, mask);
     return at;

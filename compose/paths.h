@@ -1,24 +1,16 @@
-// The code paths the composition chooses between at run time: SSE2, which
-// every x86 CPU that runs a supported Windows has, and AVX2 where the CPU and
-// the system allow it. ARM64 has NEON everywhere, so one path and no
-// question. Elsewhere (host builds on other CPUs) one plain path.
+// The code paths of each architecture as a table, and the choice between
+// them at run time. x86: AVX2 where the CPU and the system allow it, SSE2,
+// which every x86 CPU that runs a supported Windows has, otherwise. ARM64 has
+// NEON everywhere, so one path and no question. Elsewhere (host builds on
+// other CPUs) one plain path. The chooser, the tests, the fuzz target and the
+// benchmark all read the table; a path's own file sees only path.h.
 #pragma once
 
+#include "path.h"
 #include "pieces.h"
+#include "platform.h"
 
 #include <cstddef>
-
-#if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
-#define RUECKGABE_X86 1
-#else
-#define RUECKGABE_X86 0
-#endif
-
-#if defined(__aarch64__) || defined(_M_ARM64)
-#define RUECKGABE_ARM64 1
-#else
-#define RUECKGABE_ARM64 0
-#endif
 
 #if RUECKGABE_X86 || RUECKGABE_ARM64
 #include "bytes.h"
@@ -32,74 +24,104 @@
 
 namespace rueckgabe {
 
+// The baseline's answer: every CPU of the architecture runs it.
+inline bool always() noexcept { return true; }
+
+// The system's answer for one processor feature. On Windows it is a read of
+// the system's shared feature table, and a system too old to know the
+// feature says no.
+template <DWORD Feature>
+bool system_allows() noexcept {
+  return IsProcessorFeaturePresent(Feature) != FALSE;
+}
+
+// Widest first: the chooser takes the first path whose answer is yes. The
+// last row is the baseline, which every CPU of the architecture has.
+#if RUECKGABE_X86
+inline constexpr code_path kPaths[] = {
+    {"avx2", system_allows<PF_AVX2_INSTRUCTIONS_AVAILABLE>, scan_avx2, write_avx2},
+    {"sse2", always, scan_sse2, write_sse2},
+};
+#elif RUECKGABE_ARM64
+inline constexpr code_path kPaths[] = {
+    {"neon", always, scan_neon, write_neon},
+};
+#else
+inline constexpr code_path kPaths[] = {
+    {"plain", always, scan_plain, write_plain},
+};
+#endif
+
+inline constexpr std::size_t kPathCount = sizeof kPaths / sizeof kPaths[0];
+inline constexpr const code_path& kBaseline = kPaths[kPathCount - 1];
+static_assert(kBaseline.usable == always, "the last path must run on every CPU of its architecture");
+
+// Short texts end before the choice of path, or a call, would pay for itself:
+// the baseline's blocks scan and write them inline. The plain path has no
+// blocks of its own to inline, so it takes every text whole.
+#if RUECKGABE_X86 || RUECKGABE_ARM64
+#if RUECKGABE_X86
+using baseline_lanes = sse2_lanes;
+#else
+using baseline_lanes = neon_lanes;
+#endif
+inline constexpr std::size_t kShortText = 256;
+// A short text is found within a few lines, so no group is checked here.
+inline std::size_t scan_head(const char* text, std::size_t limit) noexcept {
+  return scan_for_nul<baseline_lanes, false>(text, limit);
+}
+inline void write_baseline(char* out, const pieces& parts) noexcept { write_with<baseline_lanes>(out, parts); }
+#else
+inline constexpr std::size_t kShortText = 0;
+inline std::size_t scan_head(const char* /*text*/, std::size_t /*limit*/) noexcept { return 0; }
+inline void write_baseline(char* out, const pieces& parts) noexcept { kBaseline.write(out, parts); }
+#endif
+
 struct measured {
   std::size_t length;  // up to the first NUL, never more than the limit
-  bool wide;           // the AVX2 path serves this text
+  std::size_t path;    // the row of kPaths that scanned the text writes the result
 };
 
-#if RUECKGABE_X86 || RUECKGABE_ARM64
-// Short texts end before the choice of path, or a call, would pay for itself.
-inline constexpr std::size_t kShortText = 256;
-#endif
-
-#if RUECKGABE_X86
-
-// Each path on its own, for the choice below and for tests; the AVX2 ones
-// only where avx2_usable() says so.
-std::size_t scan_sse2(const char* text, std::size_t limit) noexcept;
-void write_sse2(char* out, const pieces& parts) noexcept;
-std::size_t scan_avx2(const char* text, std::size_t limit) noexcept;
-void write_avx2(char* out, const pieces& parts) noexcept;
-bool avx2_usable() noexcept;
-
-// The bounded NUL scan. Short texts are scanned with SSE2 alone; a longer one
-// asks the system afresh whether AVX2 may run, and the answer holds for the
-// rest of the call. Inline, with the SSE2 writing below, so that a short
-// text costs the composition no call but the allocation.
-inline measured measure(const char* text, std::size_t limit) noexcept {
-  const std::size_t head_limit = limit < kShortText ? limit : kShortText;
-  // A short text is found within a few lines, so no group is checked here.
-  const std::size_t head = scan_for_nul<sse2_lanes, false>(text, head_limit);
-  if (head < head_limit || head == limit) {
-    return {head, false};
+// The rows are visited one by one at compile time rather than in a loop, so
+// that each row's functions are called directly, never through the table.
+template <std::size_t Row = 0>
+inline measured scan_on_first_allowed(const char* text, std::size_t limit) noexcept {
+  constexpr code_path kPath = kPaths[Row];
+  if constexpr (Row + 1 < kPathCount) {
+    if (!kPath.usable()) {
+      return scan_on_first_allowed<Row + 1>(text, limit);
+    }
   }
-  const std::size_t rest = limit - head;
-  const bool wide = avx2_usable();
-  return {head + (wide ? scan_avx2(text + head, rest) : scan_sse2(text + head, rest)), wide};
+  return {kPath.scan(text, limit), Row};
 }
 
-// Writes the pieces back to back from `out`, on the path `measure` chose.
-inline void write_pieces(char* out, const pieces& parts, bool wide) noexcept {
-  if (wide) {
-    write_avx2(out, parts);
+// The bounded NUL scan: the head inline, and a text longer than that on the
+// first path the system allows, asked afresh; the answer holds for the rest
+// of the call.
+inline measured measure(const char* text, std::size_t limit) noexcept {
+  const std::size_t head_limit = limit < kShortText ? limit : kShortText;
+  const std::size_t head = scan_head(text, head_limit);
+  if (head < head_limit || head == limit) {
+    return {head, kPathCount - 1};
+  }
+  const measured rest = scan_on_first_allowed(text + head, limit - head);
+  return {head + rest.length, rest.path};
+}
+
+// Writes the pieces back to back from `out`, on the path `measure` chose;
+// the baseline's writing is inline.
+template <std::size_t Row = 0>
+inline void write_pieces(char* out, const pieces& parts, std::size_t path) noexcept {
+  if constexpr (Row + 1 < kPathCount) {
+    if (path != Row) {
+      write_pieces<Row + 1>(out, parts, path);
+      return;
+    }
+    constexpr code_path kPath = kPaths[Row];
+    kPath.write(out, parts);
   } else {
-    write_with<sse2_lanes>(out, parts);
+    write_baseline(out, parts);
   }
 }
-
-#elif RUECKGABE_ARM64
-
-// The path on its own, for tests: what `measure` calls past the head.
-std::size_t scan_neon(const char* text, std::size_t limit) noexcept;
-void write_neon(char* out, const pieces& parts) noexcept;
-
-// As on x86, short of the choice: the head inline, the rest in one call.
-inline measured measure(const char* text, std::size_t limit) noexcept {
-  const std::size_t head_limit = limit < kShortText ? limit : kShortText;
-  const std::size_t head = scan_for_nul<neon_lanes, false>(text, head_limit);
-  if (head < head_limit || head == limit) {
-    return {head, false};
-  }
-  return {head + scan_neon(text + head, limit - head), false};
-}
-
-inline void write_pieces(char* out, const pieces& parts, bool /*wide*/) noexcept { write_with<neon_lanes>(out, parts); }
-
-#else
-
-measured measure(const char* text, std::size_t limit) noexcept;
-void write_pieces(char* out, const pieces& parts, bool wide) noexcept;
-
-#endif
 
 }  // namespace rueckgabe

@@ -50,6 +50,21 @@ RUECKGABE_UNWATCHED inline std::uint64_t line_mask(const char* line) noexcept {
   }
 }
 
+// The unsigned minimum of the `Count` aligned blocks from `group`: it has a
+// zero byte exactly when one of them does, so one compare (`Lanes::has_nul`)
+// checks them all. Paired as a tree, so that no minimum waits on more than
+// the two below it; the group's width is the lanes type's kGroupBlocks alone.
+template <class Lanes, std::size_t Count = Lanes::kGroupBlocks>
+RUECKGABE_UNWATCHED inline typename Lanes::block group_minimum(const char* group) noexcept {
+  static_assert(Count != 0 && (Count & (Count - 1)) == 0, "a group is a power of two of blocks");
+  if constexpr (Count == 1) {
+    return Lanes::load_aligned(group);
+  } else {
+    constexpr std::size_t kHalf = Count / 2 * Lanes::kWidth;
+    return Lanes::minimum(group_minimum<Lanes, Count / 2>(group), group_minimum<Lanes, Count / 2>(group + kHalf));
+  }
+}
+
 // `Groups`: past each aligned group boundary, whole groups are checked with
 // one compare before lines are looked at; worth it only for long texts.
 template <class Lanes, bool Groups = true>
@@ -74,7 +89,8 @@ RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit
     line += kLine;
     seen = next;
     if constexpr (Groups) {
-      while (reinterpret_cast<std::uintptr_t>(line) % kGroup == 0 && seen < limit && !Lanes::group_has_nul(line)) {
+      while (reinterpret_cast<std::uintptr_t>(line) % kGroup == 0 && seen < limit &&
+             !Lanes::has_nul(group_minimum<Lanes>(line))) {
         line += kGroup;
         seen += kGroup;
       }

@@ -1,6 +1,6 @@
 // The SSE2 path: the baseline every x86 CPU that runs a supported Windows has.
 #include "bytes.h"
-#include "paths.h"
+#include "path.h"
 #include "scan.h"
 #include "sse2_lanes.h"
 

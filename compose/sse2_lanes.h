@@ -1,5 +1,6 @@
 // SSE2 blocks for the scan and the copy loops: the baseline every x86 CPU
-// that runs a supported Windows has, so any file of ours may use them.
+// that runs a supported Windows has, so any file of ours may use them, and
+// the AVX2 path's file, built for more, includes none of it.
 #pragma once
 
 #include "scan.h"
@@ -24,21 +25,13 @@ struct sse2_lanes : sse_pieces<sse2_lanes> {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
   }
 
-  // The unsigned minimum of the blocks has a zero lane exactly when one of
-  // them does: one compare for the whole group. Paired as a tree, so no
-  // minimum waits on more than the two below it.
-  template <std::size_t Count>
-  RUECKGABE_UNWATCHED static __m128i minimum(const __m128i* at) noexcept {
-    if constexpr (Count == 1) {
-      return _mm_load_si128(at);
-    } else {
-      return _mm_min_epu8(minimum<Count / 2>(at), minimum<Count / 2>(at + Count / 2));
-    }
+  // For the group check (scan.h).
+  RUECKGABE_UNWATCHED static block load_aligned(const char* at) noexcept {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
   }
-
-  RUECKGABE_UNWATCHED static bool group_has_nul(const char* group) noexcept {
-    const __m128i low = minimum<kGroupBlocks>(reinterpret_cast<const __m128i*>(group));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
+  RUECKGABE_UNWATCHED static block minimum(block a, block b) noexcept { return _mm_min_epu8(a, b); }
+  RUECKGABE_UNWATCHED static bool has_nul(block bytes) noexcept {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) != 0;
   }
 
   static block load(const char* at) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER)
 #include <intrin.h>
 #endif
 
@@ -36,7 +36,7 @@ struct sse_pieces {
 
  private:
   static unsigned lowest_bit32(std::uint32_t mask) noexcept {
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER)
     unsigned long at = 0;
     _BitScanForward(&at, mask);
     return static_cast<unsigned>(at);

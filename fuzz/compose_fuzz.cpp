@@ -1,4 +1,5 @@
-// Arbitrary text bytes, an arbitrary refusal point and either path. Every
+// Arbitrary text bytes, an arbitrary refusal point and either the system's
+// choice of path or the baseline; each path the CPU runs scans it too. Every
 // result must be the definition's, or null with nothing allocated when its
 // allocation was refused. The text is placed against an unreadable page so that any read
 // past it faults, and each scan is checked under a limit taken from the input.
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3 || size - 3 > kMaxText) {
     return 0;
   }
-  const std::size_t refuse = data[0] % 3;  // none, the first or the second allocation
-  const bool deny_avx2 = (data[0] / 3) % 2 != 0;
+  const std::size_t refuse = data[0] % 3;             // none, the first or the second allocation
+  const bool baseline_only = (data[0] / 3) % 2 != 0;  // else the system's choice
   const std::size_t limit = static_cast<std::size_t>(data[1]) << 8 | data[2];
   const std::size_t length = size - 3;
 
@@ -52,12 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool terminated = plain_length(text, length) < length;
   const std::size_t fair_limit = terminated || limit < length ? limit : length;
   const std::size_t want = plain_length(text, fair_limit);
-  check(rueckgabe::scan_sse2(text, fair_limit) == want);
-  platform_host::deny_features(deny_avx2);
-  check(rueckgabe::measure(text, fair_limit).length == want);
-  if (rueckgabe::avx2_usable()) {
-    check(rueckgabe::scan_avx2(text, fair_limit) == want);
+  for (const rueckgabe::code_path& each : rueckgabe::kPaths) {
+    if (each.usable()) {
+      check(each.scan(text, fair_limit) == want);
+    }
   }
+  platform_host::deny_features(baseline_only);
+  check(rueckgabe::measure(text, fair_limit).length == want);
   if (!terminated) {
     platform_host::deny_features(false);
     return 0;

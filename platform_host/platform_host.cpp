@@ -9,11 +9,11 @@ namespace {
 
 // Test double state: which call is refused, how many blocks are out, and
 // whether feature questions are answered truthfully.
-std::atomic<std::size_t> refuse_at{0};  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::atomic<std::size_t> made{0};       // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::atomic<std::size_t> live{0};       // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::atomic<bool> poison{true};         // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::atomic<bool> deny{false};          // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::atomic<std::size_t> refuse_at{0};
+std::atomic<std::size_t> made{0};
+std::atomic<std::size_t> live{0};
+std::atomic<bool> poison{true};
+std::atomic<bool> deny{false};
 
 constexpr std::size_t kHeader = sizeof(std::uint32_t);
 constexpr std::size_t kTrailer = sizeof(OLECHAR);

@@ -72,7 +72,17 @@ TEST(storage, one_block_of_the_final_size_per_call) {
   EXPECT_EQ(platform_host::live_blocks(), live_before);
 }
 
-using scan_fn = std::size_t (*)(const char*, std::size_t) noexcept;
+// Every path of the table the CPU and system allow here, in the table's
+// order.
+std::vector<code_path> runnable_paths() {
+  std::vector<code_path> all;
+  for (const code_path& each : kPaths) {
+    if (each.usable()) {
+      all.push_back(each);
+    }
+  }
+  return all;
+}
 
 struct scan_case {
   const char* name;
@@ -83,14 +93,9 @@ struct scan_case {
 std::vector<scan_case> scans() {
   std::vector<scan_case> all{
       {"chosen", [](const char* text, std::size_t limit) noexcept { return measure(text, limit).length; }}};
-#if RUECKGABE_X86
-  all.push_back({"sse2", scan_sse2});
-  if (avx2_usable()) {
-    all.push_back({"avx2", scan_avx2});
+  for (const code_path& each : runnable_paths()) {
+    all.push_back({each.name, each.scan});
   }
-#elif RUECKGABE_ARM64
-  all.push_back({"neon", scan_neon});
-#endif
   return all;
 }
 
@@ -152,38 +157,41 @@ TEST(bounded_length, reads_past_the_nul_without_racing_a_neighbours_writes) {
   }
 }
 
-#if RUECKGABE_X86
-// The chooser takes the path the system's answer allows, and asks only for
-// texts past the short head.
-TEST(measure, asks_for_long_texts_and_follows_the_answer) {
+// The chooser takes the first path of the table the system allows, asks
+// only for texts past the short head, and has the path that scanned a text
+// write its result; a short text stays on the baseline.
+TEST(measure, takes_the_first_path_allowed_for_long_texts_only) {
   const std::string text(1000, 'm');
-  const bool allowed = IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != FALSE;
-  EXPECT_EQ(measure(text.c_str(), kScanLimit).wide, allowed);
-  EXPECT_EQ(measure(text.c_str(), kScanLimit).length, 1000U);
-  EXPECT_FALSE(measure(text.c_str() + 800, kScanLimit).wide);
+  const std::vector<code_path> runnable = runnable_paths();
+  ASSERT_FALSE(runnable.empty());
+  const measured long_text = measure(text.c_str(), kScanLimit);
+  ASSERT_LT(long_text.path, kPathCount);
+  EXPECT_STREQ(kPaths[long_text.path].name, runnable.front().name);
+  EXPECT_EQ(long_text.length, 1000U);
+  const measured short_text = measure(text.c_str() + 800, kScanLimit);
+  EXPECT_EQ(short_text.path, kPathCount - 1);
+  EXPECT_EQ(short_text.length, 200U);
 }
-#endif
 
-using write_fn = void (*)(char*, const pieces&) noexcept;
-
-struct write_case {
-  const char* name;
-  write_fn write;
-};
-
-// Every writing path the CPU can run here.
-std::vector<write_case> write_paths() {
-  std::vector<write_case> all;
-#if RUECKGABE_X86
-  all.push_back({"sse2", write_sse2});
-  if (avx2_usable()) {
-    all.push_back({"avx2", write_avx2});
+// The table's rows are told apart by name in every report, and the baseline
+// runs on every CPU.
+TEST(paths, have_distinct_names_and_the_baseline_last) {
+  for (const code_path& each : kPaths) {
+    for (const code_path& other : kPaths) {
+      EXPECT_TRUE(&each == &other || std::string(each.name) != other.name) << each.name;
+    }
   }
-#elif RUECKGABE_ARM64
-  all.push_back({"neon", write_neon});
-#endif
-  return all;
+  EXPECT_TRUE(kBaseline.usable());
+  EXPECT_EQ(runnable_paths().back().write, kBaseline.write);
 }
+
+#if RUECKGABE_X86
+// The AVX2 row asks the system for AVX2.
+TEST(paths, avx2_runs_where_the_system_allows_it) {
+  ASSERT_STREQ(kPaths[0].name, "avx2");
+  EXPECT_EQ(kPaths[0].usable(), IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != FALSE);
+}
+#endif
 
 constexpr char kUntouched = '\x5A';
 
@@ -202,7 +210,7 @@ TEST(write, each_piece_writes_exactly_its_count_at_every_alignment) {
   for (std::size_t i = 0; i < source.size(); ++i) {
     source.data()[i] = static_cast<char>(i * 7 + 1);
   }
-  for (const write_case& each : write_paths()) {
+  for (const code_path& each : runnable_paths()) {
     for (std::size_t count = 0; count <= 1100; ++count) {
       for (std::size_t gap = 0; gap < 64; gap += count < 300 ? 1 : 13) {
         const char* from = source.data() + source.size() - count;
@@ -226,7 +234,7 @@ TEST(write, each_piece_writes_exactly_its_count_at_every_alignment) {
 TEST(write, pieces_follow_one_another_without_gaps_or_overlap) {
   const guarded_buffer target(4096);
   const std::string tag = "<the tag, 18 long>";
-  for (const write_case& each : write_paths()) {
+  for (const code_path& each : runnable_paths()) {
     for (std::size_t length = 0; length <= 300; ++length) {
       for (const std::size_t run : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{300}}) {
         const std::string text(length, 't');

@@ -3,12 +3,10 @@
 namespace rueckgabe::testing {
 namespace {
 
-// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the
-// answer's state, set once before the image's first question.
+// The answer's state, set once before the image's first question.
 volatile LONG questions = 0;
 volatile LONG questions_for[kFeatureNumbers] = {};
 bool deny = false;
-// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 BOOL WINAPI answer(DWORD feature) {
   InterlockedIncrement(&questions);
