@@ -135,14 +135,17 @@ TEST(input_read, never_crosses_into_the_page_after_the_nul) {
 }
 
 // A NUL anywhere in a long readable run, followed by more text: the scan must
-// find it inside a group, not only in a group's last block.
+// find it inside a group, not only in a group's last block, whatever the
+// other bytes are.
 TEST(input_read, finds_a_nul_anywhere_inside_a_group) {
-  std::string text(3000, 'g');
-  for (std::size_t at = 200; at < 1600; ++at) {
-    text[at] = '\0';
-    const unique_bstr result = call_under_test(text.c_str());
-    ASSERT_EQ(SysStringByteLen(result.get()), expected_result(text.c_str()).size()) << "NUL at " << at;
-    text[at] = 'g';
+  for (const unsigned char fill : kGroupFill) {
+    std::string text(kGroupText, static_cast<char>(fill));
+    for (std::size_t at = kGroupNulFirst; at < kGroupNulEnd; ++at) {
+      text[at] = '\0';
+      const unique_bstr result = call_under_test(text.c_str());
+      ASSERT_EQ(bytes_of(result), expected_result(text.c_str())) << "fill " << int{fill} << ", NUL at " << at;
+      text[at] = static_cast<char>(fill);
+    }
   }
 }
 
@@ -153,7 +156,6 @@ TEST(input_read, finds_a_nul_anywhere_inside_a_group) {
 // not a page or block size, so it may fall inside the line of the NUL.
 TEST(input_read, takes_at_most_sixteen_mebibytes_at_every_start_offset) {
   constexpr std::size_t kNoNul = 0;
-  constexpr std::size_t kLineBytes = 64;
   const guarded_buffer buffer(kInputBound + kPastTheBound[std::size(kPastTheBound) - 1] + kLineBytes);
   std::memset(buffer.data(), 'q', buffer.size());
   char* const page = buffer.data() + buffer.size();

@@ -1,5 +1,5 @@
-// The cases' data shared by the GoogleTest suites and the ARM64 Windows suite,
-// which has no C++ library: plain constant tables only.
+// The cases' data shared by the host's GoogleTest suite and the Windows
+// library suite, which has no C++ library: plain constant tables only.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +27,16 @@ inline constexpr std::size_t kPageEndLongest = 70'040;
 
 // Lengths past the 16 MiB bound whose text is cut at the bound.
 inline constexpr std::size_t kPastTheBound[] = {1, 17, 4096};
+// The bound at every start offset within a cache line of the page after.
+inline constexpr std::size_t kLineBytes = 64;
+
+// A NUL at every position from kGroupNulFirst up to kGroupNulEnd of a text
+// of kGroupText bytes, which reaches into the group-scanned range; the other
+// bytes are each of these in turn: a letter, and bytes with the top bit set,
+// which a signed byte comparison takes for less than zero.
+inline constexpr std::size_t kGroupText = 3000;
+inline constexpr std::size_t kGroupNulFirst = 200;
+inline constexpr std::size_t kGroupNulEnd = 1600;
+inline constexpr unsigned char kGroupFill[] = {'g', 0x80, 0xFF};
 
 }  // namespace rueckgabe::testing

@@ -1,78 +1,130 @@
 // The library as VBA and installers see it: a String passed through the ANSI
 // code page, and the version resource.
-#include "library.h"
-#include "under_test.h"
+#include "suite.h"
 
-#include <gtest/gtest.h>
+namespace rueckgabe::suite {
 
-#include <string>
-#include <vector>
-
-namespace rueckgabe::testing {
 namespace {
+
+// Whether a UTF-16 text is, character by character, the Latin-1 one.
+bool reads_as(const WCHAR* wide, const char* latin1) {
+  for (;; ++wide, ++latin1) {
+    if (static_cast<unsigned>(*wide) != static_cast<unsigned char>(*latin1)) {
+      return false;
+    }
+    if (*latin1 == '\0') {
+      return true;
+    }
+  }
+}
+
+// A UTF-16 text as ASCII, for a failure's message.
+struct narrowed {
+  char text[64];
+};
+
+narrowed narrow(const WCHAR* text) {
+  narrowed out{};
+  size_t i = 0;
+  for (; text[i] != 0 && i + 1 < sizeof out.text; ++i) {
+    out.text[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+  }
+  out.text[i] = '\0';
+  return out;
+}
+
+}  // namespace
 
 // What a Declare'd function with String arguments does: UTF-16 text to the
 // code page, the call, and the returned bytes back with the same code page.
 // Windows-1252 is the ANSI code page of Western systems, where the tag reads
 // as written.
-TEST(ansi_caller, round_trips_through_windows_1252) {
+void caller_view_cases(const library& under) {
   constexpr UINT kCodePage = 1252;
-  const std::wstring text = L"abc";
-  std::string narrow(
-      static_cast<std::size_t>(WideCharToMultiByte(kCodePage, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
-      '\0');
-  WideCharToMultiByte(kCodePage, 0, text.c_str(), -1, narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr);
+  char narrow_text[8] = {};
+  const int narrow_size =
+      WideCharToMultiByte(kCodePage, 0, RUECKGABE_WIDE("abc"), -1, narrow_text, sizeof narrow_text, nullptr, nullptr);
+  ok(narrow_size == 4, "abc in Windows-1252 is %d bytes with its NUL", narrow_size);
 
-  const unique_bstr result = call_under_test(narrow.c_str());
-  const std::string_view bytes = bytes_of(result);
-  const int wide_length = MultiByteToWideChar(kCodePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring back(static_cast<std::size_t>(wide_length), L'\0');
-  MultiByteToWideChar(kCodePage, 0, bytes.data(), static_cast<int>(bytes.size()), back.data(), wide_length);
-  EXPECT_EQ(back, L"abc DLL R\u00FCckgabewert ###");
+  const BSTR result = under.fn(narrow_text);
+  const auto bytes = static_cast<int>(result == nullptr ? 0 : SysStringByteLen(result));
+  WCHAR back[32] = {};
+  const int wide_size = MultiByteToWideChar(kCodePage, 0, reinterpret_cast<const char*>(result), bytes, back,
+                                            sizeof back / sizeof back[0] - 1);
+  ok(wide_size == 24, "the result is %d characters in Windows-1252, not 24", wide_size);
+  ok(reads_as(back,
+              "abc DLL R\xFC"
+              "ckgabewert ###"),
+     "the result reads as '%s'", narrow(back).text);
+  SysFreeString(result);
 }
 
-std::wstring library_path() {
-  std::vector<wchar_t> path(MAX_PATH);
-  const unique_library module = load_library();
-  const DWORD length = GetModuleFileNameW(module.get(), path.data(), static_cast<DWORD>(path.size()));
-  return {path.data(), length};
-}
+namespace {
 
-std::wstring string_value(const std::vector<unsigned char>& info, const wchar_t* name) {
+const WCHAR* string_value(const void* info, const char* name) {
+  WCHAR key[64];
+  const char prefix[] = "\\StringFileInfo\\040904B0\\";
+  size_t at = 0;
+  for (const char* c = prefix; *c != '\0'; ++c) {
+    key[at++] = static_cast<WCHAR>(*c);
+  }
+  for (const char* c = name; *c != '\0' && at + 1 < sizeof key / sizeof key[0]; ++c) {
+    key[at++] = static_cast<WCHAR>(*c);
+  }
+  key[at] = 0;
   void* value = nullptr;
   UINT length = 0;
-  const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-  if (VerQueryValueW(info.data(), key.c_str(), &value, &length) == 0 || length == 0) {
-    return {};
+  if (VerQueryValueW(info, key, &value, &length) == 0 || length == 0) {
+    return RUECKGABE_WIDE("");
   }
-  return static_cast<const wchar_t*>(value);
+  return static_cast<const WCHAR*>(value);
 }
 
-TEST(version_resource, matches_the_project_version) {
-  const std::wstring path = library_path();
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  ASSERT_NE(size, 0U);
-  std::vector<unsigned char> info(size);
-  ASSERT_NE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()), FALSE);
-
-  void* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_NE(VerQueryValueW(info.data(), L"\\", &fixed, &length), FALSE);
-  const auto* version = static_cast<const VS_FIXEDFILEINFO*>(fixed);
-  EXPECT_EQ(HIWORD(version->dwFileVersionMS), RUECKGABE_VERSION_MAJOR);
-  EXPECT_EQ(LOWORD(version->dwFileVersionMS), RUECKGABE_VERSION_MINOR);
-  EXPECT_EQ(HIWORD(version->dwFileVersionLS), RUECKGABE_VERSION_PATCH);
-  EXPECT_EQ(version->dwProductVersionMS, version->dwFileVersionMS);
-  EXPECT_EQ(version->dwFileType, static_cast<DWORD>(VFT_DLL));
-
-  EXPECT_EQ(string_value(info, L"FileVersion"), RUECKGABE_VERSION_TEXT);
-  EXPECT_EQ(string_value(info, L"ProductVersion"), RUECKGABE_VERSION_TEXT);
-  EXPECT_EQ(string_value(info, L"OriginalFilename"), L"rueckgabe.dll");
-  EXPECT_EQ(string_value(info, L"ProductName"), L"rueckgabe");
-  EXPECT_FALSE(string_value(info, L"FileDescription").empty());
-  EXPECT_FALSE(string_value(info, L"LegalCopyright").empty());
+void string_is(const void* info, const char* name, const char* want) {
+  const WCHAR* got = string_value(info, name);
+  ok(reads_as(got, want), "%s is '%s', not '%s'", name, narrow(got).text, want);
 }
 
 }  // namespace
-}  // namespace rueckgabe::testing
+
+void version_cases(const library& under) {
+  WCHAR path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(under.module, path, MAX_PATH);
+  if (!ok(length > 0 && length < MAX_PATH, "the library's path")) {
+    return;
+  }
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  if (!ok(size != 0, "no version resource: error %u", static_cast<unsigned>(GetLastError()))) {
+    return;
+  }
+  char* info = allocate(size);
+  if (!ok(GetFileVersionInfoW(path, 0, size, info) != FALSE, "the version resource cannot be read")) {
+    release(info);
+    return;
+  }
+  void* fixed = nullptr;
+  UINT fixed_size = 0;
+  if (ok(VerQueryValueW(info, RUECKGABE_WIDE("\\"), &fixed, &fixed_size) != FALSE &&
+             fixed_size >= sizeof(VS_FIXEDFILEINFO),
+         "no fixed file information")) {
+    const auto* version = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    ok(HIWORD(version->dwFileVersionMS) == RUECKGABE_VERSION_MAJOR, "major version %u",
+       static_cast<unsigned>(HIWORD(version->dwFileVersionMS)));
+    ok(LOWORD(version->dwFileVersionMS) == RUECKGABE_VERSION_MINOR, "minor version %u",
+       static_cast<unsigned>(LOWORD(version->dwFileVersionMS)));
+    ok(HIWORD(version->dwFileVersionLS) == RUECKGABE_VERSION_PATCH, "patch version %u",
+       static_cast<unsigned>(HIWORD(version->dwFileVersionLS)));
+    ok(version->dwProductVersionMS == version->dwFileVersionMS, "the product version differs from the file version");
+    ok(version->dwFileType == VFT_DLL, "file type %u, not a DLL", static_cast<unsigned>(version->dwFileType));
+  }
+  string_is(info, "FileVersion", RUECKGABE_VERSION_TEXT);
+  string_is(info, "ProductVersion", RUECKGABE_VERSION_TEXT);
+  string_is(info, "OriginalFilename", "rueckgabe.dll");
+  string_is(info, "ProductName", "rueckgabe");
+  ok(string_value(info, "FileDescription")[0] != 0, "no FileDescription");
+  ok(string_value(info, "LegalCopyright")[0] != 0, "no LegalCopyright");
+  release(info);
+}
+
+}  // namespace rueckgabe::suite

@@ -2,14 +2,16 @@
 // the library. On x64 the system finds the handler by unwinding through the
 // library's frames with the unwind data in its exception directory; without
 // that data the unwind fails and the caller's handler never gets control.
-#include "bstr_owner.h"
-#include "guarded_buffer.h"
-#include "library.h"
+#include "suite.h"
 
-#include <gtest/gtest.h>
+// 64-bit Windows finds the handler by unwinding, on x64 and ARM64 alike.
+#if defined(__x86_64__) || defined(__aarch64__)
+#define RUECKGABE_FAULT_CASES 1
+#else
+#define RUECKGABE_FAULT_CASES 0
+#endif
 
-#include <string_view>
-
+#if RUECKGABE_FAULT_CASES
 namespace {
 
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): what the filter saw
@@ -24,13 +26,30 @@ extern "C" LONG rueckgabe_fault_filter(EXCEPTION_POINTERS* pointers, void* /*fra
   filtered_code = pointers->ExceptionRecord->ExceptionCode;
   return EXCEPTION_EXECUTE_HANDLER;
 }
+#endif
 
-namespace rueckgabe::testing {
+namespace rueckgabe::suite {
+
+#if RUECKGABE_FAULT_CASES
 namespace {
 
-// Calls `fn` inside a guarded scope, written as the scope table the system's
-// C-specific handler reads: begin, end, filter, and where to resume. Returns
-// the exception code the filter saw, or 0 when the call returned normally.
+// Calls `fn` inside a guarded scope. Returns the exception code the filter
+// saw, or 0 when the call returned normally.
+#if defined(_MSC_VER)
+// The compiler's own scope: it writes the same table and calls the filter
+// through the system's C-specific handler.
+__declspec(noinline) DWORD call_guarded(test_fn fn, const char* text) {
+  filtered_code = 0;
+  __try {
+    SysFreeString(fn(text));
+  } __except (rueckgabe_fault_filter(static_cast<EXCEPTION_POINTERS*>(_exception_info()), nullptr)) {
+  }
+  return filtered_code;
+}
+#else
+// The scope written as the table the system's C-specific handler reads:
+// begin, end, filter, and where to resume. The MinGW compilers have no
+// __try; their code stays in the one text section the directives return to.
 __attribute__((noinline)) DWORD call_guarded(test_fn fn, const char* text) {
   filtered_code = 0;
   __asm__ __volatile__(
@@ -45,23 +64,33 @@ __attribute__((noinline)) DWORD call_guarded(test_fn fn, const char* text) {
   __asm__ __volatile__("nop\n.Lguard_end:\n\tnop" ::: "memory");
   return filtered_code;
 }
-
-TEST(caller_handler, gets_control_back_from_a_fault_inside_the_library) {
-  const unique_library module = load_library();
-  ASSERT_TRUE(module);
-  const test_fn fn = find_test(module.get());
-  ASSERT_NE(fn, nullptr);
-  // The text starts on a page that cannot be read.
-  const guarded_buffer buffer(64);
-  const char* unreadable = buffer.data() + buffer.size();
-  EXPECT_EQ(call_guarded(fn, unreadable), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
-
-  // The library and the process carry on.
-  EXPECT_EQ(call_guarded(fn, "abc"), 0U);
-  const unique_bstr result(fn("abc"));
-  EXPECT_EQ(bytes_of(result), std::string_view("abc DLL R\xFC"
-                                               "ckgabewert ###"));
-}
+#endif
 
 }  // namespace
-}  // namespace rueckgabe::testing
+#endif
+
+void fault_cases() {
+#if RUECKGABE_FAULT_CASES
+  HMODULE module = LoadLibraryW(library_name());
+  if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
+    return;
+  }
+  const test_fn fn = find_test(module);
+  // The text starts on a page that cannot be read.
+  const guarded buffer = guard_after(64);
+  const DWORD code = call_guarded(fn, buffer.end);
+  ok(code == EXCEPTION_ACCESS_VIOLATION, "the caller's handler saw 0x%x, not an access violation",
+     static_cast<unsigned>(code));
+  // The library and the process carry on.
+  ok(call_guarded(fn, "abc") == 0, "a call that does not fault reached the handler");
+  const BSTR result = fn("abc");
+  result_is(result, "abc", 3, "abc after the fault");
+  SysFreeString(result);
+  release(buffer.base);
+  FreeLibrary(module);
+#else
+  skip("32-bit Windows finds a caller's handler by the frame chain, not by unwinding through the library");
+#endif
+}
+
+}  // namespace rueckgabe::suite

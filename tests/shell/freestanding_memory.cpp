@@ -1,6 +1,7 @@
 // The two C library functions the compiler may call for loops and zeroing
-// even when told the program is freestanding, for the CRT-free suite. Apart
-// from the system headers, which declare them as imports from a C runtime.
+// even when told the program is freestanding, for the library suite, which
+// links no C runtime. Apart from the system headers, which declare them as
+// imports from a C runtime.
 #include <stddef.h>
 
 extern "C" void* memset(void* to, int value, size_t size) {

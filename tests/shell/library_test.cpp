@@ -1,87 +1,85 @@
-// The built library as its callers meet it: the export, the calling
-// convention, the entry point and threads. The shared result cases run
-// against it through the same loaded module.
-#include "library.h"
-#include "avx2_trap.h"
-#include "expected.h"
+// The built library as its callers meet it: the export, the image it comes
+// in, the feature question, the calling convention, the entry point and
+// threads.
 #include "feature_answer.h"
-#include "forced_path.h"
-#include "under_test.h"
+#include "suite.h"
 
-#include <gtest/gtest.h>
+namespace rueckgabe::suite {
 
-#include <cstdint>
-#include <cstring>
-#include <initializer_list>
-#include <string>
-#include <thread>
-#include <vector>
-
-namespace rueckgabe::testing {
 namespace {
 
-HMODULE loaded() {
-  static const unique_library module = load_library();
-  return module.get();
-}
+#if defined(__aarch64__)
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_ARM64;
+#elif defined(__x86_64__)
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
+#endif
 
 }  // namespace
 
-unique_bstr call_under_test(const char* text) {
-  static const test_fn fn = find_test(loaded());
-  return unique_bstr(fn(text));
-}
-
-bool force_path(forced_path path) {
-  const bool sse2 = path == forced_path::sse2;
-  return answer_features_for(loaded(), sse2) && (!sse2 || trap_avx2_path(loaded()));
-}
-
-namespace {
-
-TEST(exports, name_and_ordinal_one_give_the_same_function) {
-  ASSERT_NE(loaded(), nullptr) << "LoadLibrary failed: " << GetLastError();
-  const FARPROC by_name = GetProcAddress(loaded(), "test");
-  const FARPROC by_ordinal = GetProcAddress(loaded(), MAKEINTRESOURCEA(1));
-  ASSERT_NE(by_name, nullptr);
-  EXPECT_EQ(by_name, by_ordinal);
-  for (const char* other : {"_test@4", "test@4", "_test", "Test", "DllMain"}) {
-    EXPECT_EQ(GetProcAddress(loaded(), other), nullptr) << other;
+void export_cases(const library& under) {
+  const FARPROC by_name = GetProcAddress(under.module, "test");
+  ok(by_name != nullptr, "export test by name");
+  ok(by_name == GetProcAddress(under.module, MAKEINTRESOURCEA(1)), "name and ordinal 1 give the same function");
+  ok(GetProcAddress(under.module, MAKEINTRESOURCEA(2)) == nullptr, "nothing at ordinal 2");
+  const char* const others[] = {"_test@4", "test@4", "_test", "Test", "DllMain"};
+  for (const char* other : others) {
+    ok(GetProcAddress(under.module, other) == nullptr, "no export named %s", other);
   }
-  EXPECT_EQ(GetProcAddress(loaded(), MAKEINTRESOURCEA(2)), nullptr);
-}
 
-TEST(exports, directory_lists_one_function_under_one_name) {
-  const IMAGE_EXPORT_DIRECTORY* directory = exports_of(loaded());
-  const auto* base = reinterpret_cast<const char*>(loaded());
-  EXPECT_EQ(directory->Base, 1U);
-  EXPECT_EQ(directory->NumberOfFunctions, 1U);
-  ASSERT_EQ(directory->NumberOfNames, 1U);
+  const auto* base = reinterpret_cast<const char*>(under.module);
+  const IMAGE_NT_HEADERS* nt = headers_of(under.module);
+  ok(nt->FileHeader.Machine == kMachine, "the image's machine is 0x%x, not this program's 0x%x",
+     static_cast<unsigned>(nt->FileHeader.Machine), static_cast<unsigned>(kMachine));
+  const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(
+      base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT].VirtualAddress);
+  ok(directory->Base == 1, "ordinal base %u, not 1", static_cast<unsigned>(directory->Base));
+  ok(directory->NumberOfFunctions == 1, "%u exported functions, not 1",
+     static_cast<unsigned>(directory->NumberOfFunctions));
+  if (!ok(directory->NumberOfNames == 1, "%u exported names, not 1", static_cast<unsigned>(directory->NumberOfNames))) {
+    return;
+  }
   const auto* names = reinterpret_cast<const DWORD*>(base + directory->AddressOfNames);
-  EXPECT_STREQ(base + names[0], "test");
+  ok(same_text(base + names[0], "test"), "the exported name is %s, not test", base + names[0]);
   const auto* ordinals = reinterpret_cast<const WORD*>(base + directory->AddressOfNameOrdinals);
-  EXPECT_EQ(ordinals[0], 0U);
-  EXPECT_STREQ(base + directory->Name, "rueckgabe.dll");
+  ok(ordinals[0] == 0, "the name's ordinal index is %u, not 0", static_cast<unsigned>(ordinals[0]));
+  ok(same_text(base + directory->Name, "rueckgabe.dll"), "the directory names %s, not rueckgabe.dll",
+     base + directory->Name);
 }
 
 // The feature question reaches the answer this suite installed: once for a
 // text past the short head, never for a short one, and only ever for AVX2.
-TEST(code_path, long_texts_ask_the_answer_this_suite_installed) {
-  const std::string text(1000, 'p');
-  const long before = feature_questions();
-  const long before_avx2 = feature_questions(kAvx2Feature);
-  EXPECT_EQ(bytes_of(call_under_test(text.c_str())), expected_result(text.c_str()));
-  EXPECT_EQ(feature_questions() - before, 1);
-  EXPECT_EQ(bytes_of(call_under_test("abc")), expected_result("abc"));
-  EXPECT_EQ(feature_questions() - before, 1);
-  EXPECT_EQ(feature_questions(kAvx2Feature) - before_avx2, 1) << "a feature other than AVX2 (40) was asked for";
-  EXPECT_EQ(feature_questions(), feature_questions(kAvx2Feature)) << "since the suite began";
+void path_cases(const library& under) {
+#if defined(__i386__) || defined(__x86_64__)
+  constexpr size_t kLong = 1000;
+  char* text = allocate(kLong + 1);
+  fill(text, 'p', kLong);
+  const long before = testing::feature_questions();
+  const long before_avx2 = testing::feature_questions(testing::kAvx2Feature);
+  call_gives(under, text, kLong, "a long text");
+  ok(testing::feature_questions() - before == 1, "a long text asked %d times, not once",
+     static_cast<int>(testing::feature_questions() - before));
+  call_gives(under, "abc", 3, "a short text");
+  ok(testing::feature_questions() - before == 1, "a short text asked too");
+  ok(testing::feature_questions(testing::kAvx2Feature) - before_avx2 == 1,
+     "a feature other than AVX2 (40) was asked for");
+  ok(testing::feature_questions() == testing::feature_questions(testing::kAvx2Feature),
+     "since the suite began, %d questions, %d of them for AVX2", static_cast<int>(testing::feature_questions()),
+     static_cast<int>(testing::feature_questions(testing::kAvx2Feature)));
+  release(text);
+#else
+  (void)under;
+  skip("one code path here, and no feature question");
+#endif
 }
 
 #if defined(__i386__)
+namespace {
+
 struct stdcall_probe {
-  std::uintptr_t before;
-  std::uintptr_t after;
+  ULONG_PTR before;
+  ULONG_PTR after;
   BSTR result;
 };
 
@@ -107,65 +105,96 @@ stdcall_probe call_by_hand(test_fn fn, const char* text) {
   return probe;
 }
 
-// Short texts stay in the head; the longer ones run the vector loops of the
-// scan, the copy and the fill, where a misaligned stack would fault on an
-// aligned spill.
-TEST(calling_convention, callee_removes_its_four_byte_argument) {
-  const test_fn fn = find_test(loaded());
-  for (const std::size_t length : {std::size_t{3}, std::size_t{1000}, std::size_t{70'000}}) {
-    const std::string text(length, 's');
-    const std::string want = expected_result(text.c_str());
-    for (const stdcall_probe& probe : {call_by_hand<0>(fn, text.c_str()), call_by_hand<4>(fn, text.c_str()),
-                                       call_by_hand<8>(fn, text.c_str()), call_by_hand<12>(fn, text.c_str())}) {
-      EXPECT_EQ(probe.after, probe.before) << "length " << length;
-      const unique_bstr owned(probe.result);
-      EXPECT_EQ(bytes_of(owned), want) << "length " << length;
+}  // namespace
+#endif
+
+// The callee removes its four-byte argument. Short texts stay in the head;
+// the longer ones run the vector loops of the scan, the copy and the fill,
+// where a misaligned stack would fault on an aligned spill.
+void calling_convention_cases(const library& under) {
+#if defined(__i386__)
+  char* text = allocate(70'000 + 1);
+  const size_t lengths[] = {3, 1000, 70'000};
+  for (const size_t length : lengths) {
+    fill(text, 's', length);
+    text[length] = '\0';
+    const stdcall_probe probes[] = {call_by_hand<0>(under.fn, text), call_by_hand<4>(under.fn, text),
+                                    call_by_hand<8>(under.fn, text), call_by_hand<12>(under.fn, text)};
+    unsigned offset = 0;
+    for (const stdcall_probe& probe : probes) {
+      in_context(row, "length %zu, stack off by %u", length, offset);
+      ok(probe.after == probe.before, "the stack pointer moved by %d", static_cast<int>(probe.after - probe.before));
+      result_is(probe.result, text, length, "called by hand");
+      SysFreeString(probe.result);
+      offset += 4;
     }
   }
-}
+  release(text);
+#else
+  (void)under;
+  skip("one calling convention on 64-bit Windows");
 #endif
+}
 
 // The entry point named in the image header answers every reason with TRUE,
 // and the library works on afterwards.
-TEST(entry_point, answers_every_reason_with_true) {
-  const entry_fn entry = entry_of(loaded());
-  const auto module = reinterpret_cast<HINSTANCE>(loaded());
-  for (const DWORD reason :
-       std::initializer_list<DWORD>{DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH,
-                                    DWORD{4}, DWORD{0x7FFFFFFF}, DWORD{0xFFFFFFFF}}) {
-    EXPECT_EQ(entry(module, reason, nullptr), TRUE) << "reason " << reason;
-    EXPECT_EQ(entry(module, reason, reinterpret_cast<LPVOID>(1)), TRUE) << "reason " << reason;
+void entry_point_cases(const library& under) {
+  const auto entry = reinterpret_cast<entry_fn>(reinterpret_cast<ULONG_PTR>(under.module) +
+                                                headers_of(under.module)->OptionalHeader.AddressOfEntryPoint);
+  const auto module = reinterpret_cast<HINSTANCE>(under.module);
+  const DWORD reasons[] = {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH, 4,
+                           0x7FFFFFFF,         0xFFFFFFFF};
+  for (const DWORD reason : reasons) {
+    ok(entry(module, reason, nullptr) == TRUE, "the entry point answers TRUE, reason 0x%x",
+       static_cast<unsigned>(reason));
+    ok(entry(module, reason, reinterpret_cast<LPVOID>(1)) == TRUE,
+       "the entry point answers TRUE with a reserved pointer, reason 0x%x", static_cast<unsigned>(reason));
   }
-  EXPECT_EQ(bytes_of(call_under_test("abc")),
-            "abc DLL R\xFC"
-            "ckgabewert ###");
+  call_gives(under, "abc", 3, "abc after the entry point's calls");
 }
 
-// Thread start and end reach the entry point while the library is loaded;
-// neither they nor calls from the short-lived threads disturb anything.
-TEST(threads, starting_and_ending_while_loaded_has_no_effect) {
-  ASSERT_NE(loaded(), nullptr);
-  const unique_bstr before = call_under_test("before");
-  for (int round = 0; round < 20; ++round) {
-    std::vector<std::thread> threads;
-    threads.reserve(8);
-    for (int t = 0; t < 8; ++t) {
-      threads.emplace_back([t] {
-        if (t % 2 == 0) {
-          EXPECT_EQ(bytes_of(call_under_test("x")),
-                    "x DLL R\xFC"
-                    "ckgabewert #");
-        }
-      });
-    }
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
+namespace {
+
+// An even-numbered short-lived thread calls the library; the others only
+// start and end.
+struct starter {
+  const library* under;
+  int number;
+};
+
+RUECKGABE_REALIGN DWORD WINAPI start_and_end(LPVOID argument) {
+  const auto* mine = static_cast<const starter*>(argument);
+  if (mine->number % 2 == 0) {
+    call_gives(*mine->under, "x", 1, "x from a short-lived thread");
   }
-  EXPECT_EQ(bytes_of(before),
-            "before DLL R\xFC"
-            "ckgabewert ######");
+  return 0;
 }
 
 }  // namespace
-}  // namespace rueckgabe::testing
+
+// Thread start and end reach the entry point while the library is loaded;
+// neither they nor calls from the short-lived threads disturb anything.
+void thread_start_cases(const library& under) {
+  const BSTR before = under.fn("before");
+  constexpr int kRounds = 20;
+  constexpr int kThreads = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    starter starters[kThreads];
+    HANDLE handles[kThreads];
+    for (int t = 0; t < kThreads; ++t) {
+      starters[t] = {&under, t};
+      handles[t] = CreateThread(nullptr, 0, start_and_end, &starters[t], 0, nullptr);
+      ok(handles[t] != nullptr, "round %d: thread %d started", round, t);
+    }
+    for (int t = 0; t < kThreads; ++t) {
+      if (handles[t] != nullptr) {
+        WaitForSingleObject(handles[t], INFINITE);
+        CloseHandle(handles[t]);
+      }
+    }
+  }
+  result_is(before, "before", 6, "a result from before the threads");
+  SysFreeString(before);
+}
+
+}  // namespace rueckgabe::suite

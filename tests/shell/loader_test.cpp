@@ -1,67 +1,81 @@
-// Loading and unloading: these run in a process that holds the library only
-// when a test loads it.
-#include "bstr_owner.h"
-#include "library.h"
+// Loading and unloading, run before the suite loads the library for the
+// rest: the process holds it only while a case here loads it.
+#include "suite.h"
 
-#include <gtest/gtest.h>
+namespace rueckgabe::suite {
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
-namespace rueckgabe::testing {
 namespace {
 
-const std::string kAbc{
-    "abc DLL R\xFC"
-    "ckgabewert ###"};
+bool loaded() { return GetModuleHandleW(library_name()) != nullptr; }
 
-TEST(loading, load_then_unload_at_once_and_again) {
-  ASSERT_EQ(GetModuleHandleW(kLibrary), nullptr);
+void load_then_unload_at_once_and_again() {
   for (int round = 0; round < 25; ++round) {
-    HMODULE module = LoadLibraryW(kLibrary);
-    ASSERT_NE(module, nullptr) << "round " << round << ", error " << GetLastError();
-    EXPECT_NE(FreeLibrary(module), FALSE);
-    EXPECT_EQ(GetModuleHandleW(kLibrary), nullptr) << "still loaded after round " << round;
+    in_context(row, "round %d", round);
+    HMODULE module = LoadLibraryW(library_name());
+    if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
+      return;
+    }
+    ok(FreeLibrary(module) != FALSE, "FreeLibrary");
+    ok(!loaded(), "still loaded after FreeLibrary");
   }
 }
 
-TEST(loading, results_outlive_the_library) {
-  std::vector<unique_bstr> results;
-  for (int round = 0; round < 5; ++round) {
-    const unique_library module = load_library();
-    ASSERT_TRUE(module);
-    results.emplace_back(find_test(module.get())("abc"));
+void results_outlive_the_library() {
+  constexpr int kRounds = 5;
+  BSTR results[kRounds] = {};
+  for (BSTR& result : results) {
+    HMODULE module = LoadLibraryW(library_name());
+    if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
+      return;
+    }
+    result = find_test(module)("abc");
+    FreeLibrary(module);
   }
-  ASSERT_EQ(GetModuleHandleW(kLibrary), nullptr);
-  for (const unique_bstr& result : results) {
-    EXPECT_EQ(bytes_of(result), kAbc);
+  ok(!loaded(), "still loaded");
+  for (const BSTR result : results) {
+    result_is(result, "abc", 3, "a result from a library since unloaded");
+    SysFreeString(result);
   }
 }
 
 // Reserve the range the image prefers, so the loader must place it elsewhere
 // and apply its relocations.
-TEST(loading, works_away_from_its_preferred_base) {
-  ULONG_PTR preferred = 0;
-  DWORD size = 0;
-  {
-    const unique_library probe = load_library();
-    ASSERT_TRUE(probe);
-    preferred = headers_of(probe.get())->OptionalHeader.ImageBase;
-    size = headers_of(probe.get())->OptionalHeader.SizeOfImage;
+void works_away_from_its_preferred_base() {
+  HMODULE probe = LoadLibraryW(library_name());
+  if (!ok(probe != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
+    return;
   }
-  ASSERT_EQ(GetModuleHandleW(kLibrary), nullptr);
+  const ULONG_PTR preferred = headers_of(probe)->OptionalHeader.ImageBase;
+  const DWORD size = headers_of(probe)->OptionalHeader.SizeOfImage;
+  FreeLibrary(probe);
+  ok(!loaded(), "still loaded");
   void* blocker = VirtualAlloc(reinterpret_cast<void*>(preferred), size, MEM_RESERVE, PAGE_NOACCESS);
-  ASSERT_EQ(reinterpret_cast<ULONG_PTR>(blocker), preferred) << "could not reserve the preferred range";
-  {
-    const unique_library module = load_library();
-    ASSERT_TRUE(module);
-    EXPECT_NE(reinterpret_cast<ULONG_PTR>(module.get()), preferred);
-    const unique_bstr result(find_test(module.get())("abc"));
-    EXPECT_EQ(bytes_of(result), kAbc);
+  if (!ok(reinterpret_cast<ULONG_PTR>(blocker) == preferred, "could not reserve the preferred range at %p",
+          reinterpret_cast<void*>(preferred))) {
+    release(blocker);
+    return;
   }
-  VirtualFree(blocker, 0, MEM_RELEASE);
+  HMODULE module = LoadLibraryW(library_name());
+  if (ok(module != nullptr, "LoadLibrary away from the preferred base: error %u",
+         static_cast<unsigned>(GetLastError()))) {
+    ok(reinterpret_cast<ULONG_PTR>(module) != preferred, "loaded at the reserved base");
+    const BSTR result = find_test(module)("abc");
+    result_is(result, "abc", 3, "abc, relocated");
+    SysFreeString(result);
+    FreeLibrary(module);
+  }
+  release(blocker);
 }
 
 }  // namespace
-}  // namespace rueckgabe::testing
+
+void loader_cases() {
+  if (!ok(!loaded(), "the library is loaded before the loader cases")) {
+    return;
+  }
+  load_then_unload_at_once_and_again();
+  results_outlive_the_library();
+  works_away_from_its_preferred_base();
+}
+
+}  // namespace rueckgabe::suite

@@ -1,157 +1,326 @@
 #include "avx2_trap.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <vector>
-
+// Written for a program with no C runtime: the map is read with the system's
+// file calls and taken apart in place.
 namespace rueckgabe::testing {
 namespace {
+
+// A piece of the map's text.
+struct word {
+  const char* at;
+  size_t size;
+};
+
+bool is(word w, const char* text) {
+  size_t i = 0;
+  for (; i < w.size && text[i] != '\0'; ++i) {
+    if (w.at[i] != text[i]) {
+      return false;
+    }
+  }
+  return i == w.size && text[i] == '\0';
+}
+
+bool starts(word w, const char* text) {
+  for (size_t i = 0; text[i] != '\0'; ++i) {
+    if (i >= w.size || w.at[i] != text[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool contains(word w, const char* text) {
+  for (size_t from = 0; from < w.size; ++from) {
+    if (starts({w.at + from, w.size - from}, text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+bool is_hex(word w, size_t from = 0) {
+  if (w.size <= from) {
+    return false;
+  }
+  for (size_t i = from; i < w.size; ++i) {
+    if (hex_digit(w.at[i]) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+unsigned long long hex_of(word w) {
+  unsigned long long value = 0;
+  for (size_t i = 0; i < w.size && hex_digit(w.at[i]) >= 0; ++i) {
+    value = value << 4U | static_cast<unsigned>(hex_digit(w.at[i]));
+  }
+  return value;
+}
+
+struct map_symbol {
+  unsigned long long address;
+  word name;
+  word section;  // as the map names it: ".text...", or "0001"
+  word object;
+};
 
 // The object the AVX2 path is built in, and the one holding the export,
 // whose known address ties the map's addresses to the loaded image.
 constexpr char kAvx2Object[] = "avx2.cpp.obj";
 constexpr char kShellObject[] = "dllmain.cpp.obj";
 
-struct map_symbol {
-  std::uint64_t address;
-  std::string name;
-  std::string section;  // as the map names it: ".text...", or "0001"
-  std::string object;
+bool same(word a, word b) {
+  if (a.size != b.size) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size; ++i) {
+    if (a.at[i] != b.at[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_code(const map_symbol& symbol, word code_section) {
+  return same(symbol.section, code_section) || starts(symbol.section, ".text");
+}
+
+bool is_export(word name) { return is(name, "test") || is(name, "test@4") || is(name, "_test@4"); }
+
+constexpr int kWords = 8;
+
+struct reader {
+  map_symbol* symbols;
+  size_t count;
+  size_t capacity;
+  word section;
+  word object;
 };
-
-bool is_hex(const std::string& word, std::size_t from = 0) {
-  return word.size() > from && word.find_first_not_of("0123456789abcdefABCDEF", from) == std::string::npos;
-}
-
-std::uint64_t hex_of(const std::string& word) { return std::stoull(word, nullptr, 16); }
-
-bool is_code(const map_symbol& symbol, const std::string& code_section) {
-  return symbol.section == code_section || symbol.section.rfind(".text", 0) == 0;
-}
-
-bool is_export(const std::string& name) { return name == "test" || name == "test@4" || name == "_test@4"; }
 
 // One line of either dialect. MSVC-style: "0001:00000820 name va [f] lib:object".
 // GNU: an input section " .text 0x... 0x... archive(object)", its name
 // alone on a line when long, then its symbols "0x... name".
-void read_line(const std::string& line, std::string& section, std::string& object, std::vector<map_symbol>& symbols) {
-  std::istringstream in(line);
-  const std::vector<std::string> words{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-  if (words.empty()) {
+void read_line(word line, reader& state) {
+  word words[kWords];
+  size_t count = 0;
+  size_t i = 0;
+  while (i < line.size) {
+    while (i < line.size && (line.at[i] == ' ' || line.at[i] == '\t' || line.at[i] == '\r')) {
+      ++i;
+    }
+    const size_t from = i;
+    while (i < line.size && line.at[i] != ' ' && line.at[i] != '\t' && line.at[i] != '\r') {
+      ++i;
+    }
+    if (i > from) {
+      if (count < kWords) {
+        words[count] = {line.at + from, i - from};
+      }
+      ++count;
+    }
+  }
+  if (count == 0) {
     return;
   }
-  const std::string& first = words[0];
-  if (words.size() >= 4 && first.size() == 13 && first[4] == ':' && is_hex(first.substr(0, 4)) && is_hex(first, 5) &&
+  const word last = words[count < kWords ? count - 1 : kWords - 1];
+  const word first = words[0];
+  if (count >= 4 && first.size == 13 && first.at[4] == ':' && is_hex({first.at, 4}) && is_hex(first, 5) &&
       is_hex(words[2])) {
-    symbols.push_back({hex_of(words[2]), words[1], first.substr(0, 4), words.back()});
+    if (state.count < state.capacity) {
+      state.symbols[state.count++] = {hex_of(words[2]), words[1], {first.at, 4}, last};
+    }
     return;
   }
-  if (first[0] == '.' || first[0] == '*') {
-    section = first;
-    object = words.size() == 4 ? words[3] : "";
+  if (first.at[0] == '.' || first.at[0] == '*') {
+    state.section = first;
+    state.object = count == 4 ? words[3] : word{nullptr, 0};
     return;
   }
-  if (words.size() == 3 && first.rfind("0x", 0) == 0 && words[1].rfind("0x", 0) == 0) {
-    object = words[2];  // the rest of a long section name's line
+  if (count == 3 && starts(first, "0x") && starts(words[1], "0x")) {
+    state.object = words[2];  // the rest of a long section name's line
     return;
   }
-  if (words.size() >= 2 && first.rfind("0x", 0) == 0 && words[1].rfind("0x", 0) != 0 &&
-      line.find(" = ") == std::string::npos && !object.empty()) {
-    symbols.push_back({hex_of(first.substr(2)), line.substr(line.find(words[1])), section, object});
+  if (count >= 2 && starts(first, "0x") && !starts(words[1], "0x") && !contains(line, " = ") &&
+      state.object.size != 0 && state.count < state.capacity) {
+    // The name is the rest of the line.
+    size_t end = line.size;
+    while (end > 0 && (line.at[end - 1] == ' ' || line.at[end - 1] == '\r')) {
+      --end;
+    }
+    const auto name_at = static_cast<size_t>(words[1].at - line.at);
+    state.symbols[state.count++] = {
+        hex_of({first.at + 2, first.size - 2}), {words[1].at, end - name_at}, state.section, state.object};
   }
+}
+
+void say(const char* text) {
+  DWORD size = 0;
+  while (text[size] != '\0') {
+    ++size;
+  }
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, size, &written, nullptr);
 }
 
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the
 // image the traps are in, set once before the first call.
-std::uintptr_t image_start = 0;
-std::uintptr_t image_end = 0;
+ULONG_PTR image_start = 0;
+ULONG_PTR image_end = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 LONG CALLBACK on_trap(EXCEPTION_POINTERS* info) {
-  const auto at = reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress);
+  const auto at = reinterpret_cast<ULONG_PTR>(info->ExceptionRecord->ExceptionAddress);
   if (info->ExceptionRecord->ExceptionCode != EXCEPTION_BREAKPOINT || at < image_start || at >= image_end) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
-  (void)std::fprintf(stderr, "the AVX2 path ran with AVX2 denied: trap at image offset 0x%llx\n",
-                     static_cast<unsigned long long>(at - image_start));
-  (void)std::fflush(stderr);
+  char digits[2 * sizeof(ULONG_PTR) + 1];
+  ULONG_PTR offset = at - image_start;
+  for (size_t i = sizeof digits - 1; i-- > 0;) {
+    digits[i] = "0123456789abcdef"[offset & 15U];
+    offset >>= 4U;
+  }
+  digits[sizeof digits - 1] = '\0';
+  say("the AVX2 path ran with AVX2 denied: trap at image offset 0x");
+  say(digits);
+  say("\n");
   TerminateProcess(GetCurrentProcess(), 3);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-}  // namespace
-
-bool trap_avx2_path(HMODULE module) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-  if (length < 4 || length >= MAX_PATH) {
-    return false;
+// The whole of a file, in memory of its own that the caller releases.
+word read_whole(const WCHAR* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return {nullptr, 0};
   }
-  std::wstring map_path(path, length - 4);
-  map_path += L".map";
-  std::ifstream map(map_path.c_str());
-  std::vector<map_symbol> symbols;
-  std::string section;
-  std::string object;
-  for (std::string line; std::getline(map, line);) {
-    read_line(line, section, object, symbols);
+  const DWORD size = GetFileSize(file, nullptr);
+  auto* bytes = size == INVALID_FILE_SIZE
+                    ? nullptr
+                    : static_cast<char*>(VirtualAlloc(nullptr, size + 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  DWORD read = 0;
+  const bool whole = bytes != nullptr && ReadFile(file, bytes, size, &read, nullptr) != FALSE && read == size;
+  CloseHandle(file);
+  if (!whole) {
+    if (bytes != nullptr) {
+      VirtualFree(bytes, 0, MEM_RELEASE);
+    }
+    return {nullptr, 0};
+  }
+  return {bytes, size};
+}
+
+bool set_traps(HMODULE module, word map, reader& state) {
+  for (size_t from = 0; from < map.size;) {
+    size_t end = from;
+    while (end < map.size && map.at[end] != '\n') {
+      ++end;
+    }
+    read_line({map.at + from, end - from}, state);
+    from = end + 1;
   }
 
   const map_symbol* exported = nullptr;
-  for (const map_symbol& symbol : symbols) {
-    if (is_export(symbol.name) && symbol.object.find(kShellObject) != std::string::npos) {
-      exported = &symbol;
+  for (size_t i = 0; i < state.count; ++i) {
+    if (is_export(state.symbols[i].name) && contains(state.symbols[i].object, kShellObject)) {
+      exported = &state.symbols[i];
     }
   }
-  const auto* test_at = reinterpret_cast<unsigned char*>(GetProcAddress(module, "test"));
+  auto* test_at = reinterpret_cast<unsigned char*>(GetProcAddress(module, "test"));
   if (exported == nullptr || test_at == nullptr) {
-    (void)std::fputs("trap_avx2_path: no link map beside the image, or it lacks the export\n", stderr);
+    say("trap_avx2_path: no link map beside the image, or it lacks the export\n");
     return false;
   }
-  image_start = reinterpret_cast<std::uintptr_t>(module);
+  image_start = reinterpret_cast<ULONG_PTR>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image_start + static_cast<DWORD>(dos->e_lfanew));
   image_end = image_start + headers->OptionalHeader.SizeOfImage;
 
   // Code the linker folded with another object's (identical functions) is
   // not the AVX2 path's alone and stays as it is.
-  std::vector<unsigned char*> traps;
-  for (const map_symbol& symbol : symbols) {
-    if (symbol.object.find(kAvx2Object) == std::string::npos || !is_code(symbol, exported->section)) {
+  size_t traps = 0;
+  AddVectoredExceptionHandler(1, on_trap);
+  for (size_t i = 0; i < state.count; ++i) {
+    const map_symbol& symbol = state.symbols[i];
+    if (!contains(symbol.object, kAvx2Object) || !is_code(symbol, exported->section)) {
       continue;
     }
     bool shared = false;
-    for (const map_symbol& other : symbols) {
-      shared = shared || (other.address == symbol.address && other.object.find(kAvx2Object) == std::string::npos);
+    for (size_t j = 0; j < state.count; ++j) {
+      shared =
+          shared || (state.symbols[j].address == symbol.address && !contains(state.symbols[j].object, kAvx2Object));
     }
-    auto* at = const_cast<unsigned char*>(test_at) + (symbol.address - exported->address);
-    const auto where = reinterpret_cast<std::uintptr_t>(at);
+    unsigned char* at = test_at + static_cast<ULONG_PTR>(symbol.address - exported->address);
+    const auto where = reinterpret_cast<ULONG_PTR>(at);
     if (where < image_start || where >= image_end) {
       return false;
     }
-    if (!shared) {
-      traps.push_back(at);
+    if (shared) {
+      continue;
     }
-  }
-  if (traps.empty()) {
-    (void)std::fputs("trap_avx2_path: the link map names no function of the AVX2 path\n", stderr);
-    return false;
-  }
-  AddVectoredExceptionHandler(1, on_trap);
-  for (unsigned char* at : traps) {
     DWORD previous = 0;
     if (VirtualProtect(at, 1, PAGE_EXECUTE_READWRITE, &previous) == 0) {
       return false;
     }
-    *at = 0xCC;  // int3
+    *at = 0xCC;  // int3 on x86; ARM64 has no AVX2 path to trap
     VirtualProtect(at, 1, previous, &previous);
+    ++traps;
+  }
+  if (traps == 0) {
+    say("trap_avx2_path: the link map names no function of the AVX2 path\n");
+    return false;
   }
   FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
   return true;
+}
+
+}  // namespace
+
+bool trap_avx2_path(HMODULE module) {
+  WCHAR path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+  if (length < 4 || length >= MAX_PATH) {
+    return false;
+  }
+  path[length - 3] = 'm';
+  path[length - 2] = 'a';
+  path[length - 1] = 'p';
+  const word map = read_whole(path);
+  if (map.at == nullptr) {
+    say("trap_avx2_path: cannot read the link map beside the image\n");
+    return false;
+  }
+  // At most one symbol per line of the map.
+  size_t lines = 1;
+  for (size_t i = 0; i < map.size; ++i) {
+    lines += map.at[i] == '\n' ? 1 : 0;
+  }
+  reader state{static_cast<map_symbol*>(
+                   VirtualAlloc(nullptr, lines * sizeof(map_symbol), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)),
+               0,
+               lines,
+               {nullptr, 0},
+               {nullptr, 0}};
+  const bool set = state.symbols != nullptr && set_traps(module, map, state);
+  if (state.symbols != nullptr) {
+    VirtualFree(state.symbols, 0, MEM_RELEASE);
+  }
+  VirtualFree(const_cast<char*>(map.at), 0, MEM_RELEASE);
+  return set;
 }
 
 }  // namespace rueckgabe::testing

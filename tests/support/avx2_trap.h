@@ -2,7 +2,8 @@
 // CPU without AVX2 would fault in it. The test programs run on CPUs that
 // have AVX2, so the path is made to trap instead: the first byte of every
 // function the image's link map places in the AVX2 object becomes a
-// breakpoint, and reaching one ends the process with a message.
+// breakpoint, and reaching one ends the process with exit code 3 and a line
+// on stdout. Needs no C runtime, like the suite that uses it.
 #pragma once
 
 #include <windows.h>

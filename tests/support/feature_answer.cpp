@@ -1,7 +1,5 @@
 #include "feature_answer.h"
 
-#include <cstring>
-
 namespace rueckgabe::testing {
 namespace {
 
@@ -17,6 +15,15 @@ BOOL WINAPI answer(DWORD feature) {
     return FALSE;
   }
   return IsProcessorFeaturePresent(feature);
+}
+
+// Names compared by hand: the suite that uses this links no C runtime.
+// ASCII case only, as import names are spelled.
+bool same_name(const char* a, const char* b, bool any_case) {
+  auto fold = [any_case](char c) { return any_case && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (; *a != '\0' && fold(*a) == fold(*b); ++a, ++b) {
+  }
+  return fold(*a) == fold(*b);
 }
 
 template <class T>
@@ -38,7 +45,7 @@ bool answer_features_for(HMODULE module, bool deny_avx2) {
   }
   deny = deny_avx2;
   for (const auto* entry = at<IMAGE_IMPORT_DESCRIPTOR>(module, imports.VirtualAddress); entry->Name != 0; ++entry) {
-    if (_stricmp(at<const char>(module, entry->Name), "KERNEL32.dll") != 0) {
+    if (!same_name(at<const char>(module, entry->Name), "KERNEL32.dll", true)) {
       continue;
     }
     const auto* names = at<IMAGE_THUNK_DATA>(module, entry->OriginalFirstThunk);
@@ -48,7 +55,7 @@ bool answer_features_for(HMODULE module, bool deny_avx2) {
         continue;
       }
       const auto* by_name = at<IMAGE_IMPORT_BY_NAME>(module, static_cast<DWORD>(names->u1.AddressOfData));
-      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), "IsProcessorFeaturePresent") != 0) {
+      if (!same_name(reinterpret_cast<const char*>(by_name->Name), "IsProcessorFeaturePresent", false)) {
         continue;
       }
       DWORD previous = 0;

@@ -1,0 +1,233 @@
+#include "harness.h"
+
+#include <windows.h>
+
+namespace rueckgabe::suite {
+namespace {
+
+constexpr size_t kLine = 1024;
+constexpr int kDepth = 4;
+constexpr size_t kContext = 160;
+
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the
+// harness's tally and context stack, as any test harness keeps them; the
+// counts are changed with interlocked operations, the stack by the main
+// thread alone.
+volatile LONG passed = 0;
+volatile LONG failed = 0;
+volatile LONG skips = 0;
+char contexts[kDepth][kContext];
+int depth = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// A line being written, cut at its capacity.
+struct line {
+  char text[kLine];
+  size_t size;
+};
+
+void put(line& out, char c) {
+  if (out.size < kLine - 1) {
+    out.text[out.size++] = c;
+  }
+}
+
+void put_text(line& out, const char* text) {
+  for (; text != nullptr && *text != '\0'; ++text) {
+    put(out, *text);
+  }
+}
+
+void put_number(line& out, size_t value, unsigned base) {
+  char digits[24];
+  size_t at = sizeof digits;
+  do {
+    const auto digit = static_cast<unsigned>(value % base);
+    digits[--at] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
+    value /= base;
+  } while (value != 0);
+  while (at < sizeof digits) {
+    put(out, digits[at++]);
+  }
+}
+
+void put_format(line& out, const char* format, __builtin_va_list args) {
+  for (; *format != '\0'; ++format) {
+    if (*format != '%' || format[1] == '\0') {
+      put(out, *format);
+      continue;
+    }
+    ++format;
+    bool wide = false;
+    if (*format == 'z' && format[1] != '\0') {
+      wide = true;
+      ++format;
+    }
+    switch (*format) {
+      case 's':
+        put_text(out, __builtin_va_arg(args, const char*));
+        break;
+      case 'c':
+        put(out, static_cast<char>(__builtin_va_arg(args, int)));
+        break;
+      case 'd': {
+        const int value = __builtin_va_arg(args, int);
+        if (value < 0) {
+          put(out, '-');
+        }
+        put_number(out, value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value), 10);
+        break;
+      }
+      case 'u':
+      case 'x':
+        put_number(out, wide ? __builtin_va_arg(args, size_t) : __builtin_va_arg(args, unsigned),
+                   *format == 'u' ? 10 : 16);
+        break;
+      case 'p':
+        put_text(out, "0x");
+        put_number(out, reinterpret_cast<ULONG_PTR>(__builtin_va_arg(args, const void*)), 16);
+        break;
+      default:
+        put(out, *format);
+    }
+  }
+}
+
+void write(const line& out) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.text, static_cast<DWORD>(out.size), &written, nullptr);
+}
+
+// "file:line: <what>: <contexts>: " with the file's folders dropped.
+void put_place(line& out, const char* file, int at, const char* what) {
+  const char* name = file;
+  for (const char* c = file; *c != '\0'; ++c) {
+    if (*c == '/' || *c == '\\') {
+      name = c + 1;
+    }
+  }
+  put_text(out, name);
+  put(out, ':');
+  put_number(out, static_cast<size_t>(at), 10);
+  put_text(out, ": ");
+  put_text(out, what);
+  put_text(out, ": ");
+  for (int i = 0; i < depth && i < kDepth; ++i) {
+    put_text(out, contexts[i]);
+    put_text(out, ": ");
+  }
+}
+
+// One whole line, with its place first when `what` names one: written at
+// once, so that lines from several threads do not mix.
+void write_line(const char* file, int at, const char* what, const char* format, __builtin_va_list args) {
+  line out{};
+  if (what != nullptr) {
+    put_place(out, file, at, what);
+  }
+  put_format(out, format, args);
+  put(out, '\n');
+  write(out);
+}
+
+}  // namespace
+
+bool check(const char* file, int line_number, bool good, const char* format, ...) {
+  if (good) {
+    InterlockedIncrement(&passed);
+    return true;
+  }
+  InterlockedIncrement(&failed);
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  write_line(file, line_number, "Test failed", format, args);
+  __builtin_va_end(args);
+  return false;
+}
+
+void skipped(const char* file, int line_number, const char* format, ...) {
+  InterlockedIncrement(&skips);
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  write_line(file, line_number, "Tests skipped", format, args);
+  __builtin_va_end(args);
+}
+
+void trace(const char* format, ...) {
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  write_line(nullptr, 0, nullptr, format, args);
+  __builtin_va_end(args);
+}
+
+bool push_context(const char* format, ...) {
+  line out{};
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  put_format(out, format, args);
+  __builtin_va_end(args);
+  if (depth < kDepth) {
+    const size_t size = out.size < kContext - 1 ? out.size : kContext - 1;
+    for (size_t i = 0; i < size; ++i) {
+      contexts[depth][i] = out.text[i];
+    }
+    contexts[depth][size] = '\0';
+  }
+  ++depth;
+  return true;
+}
+
+void pop_context() {
+  if (depth > 0) {
+    --depth;
+  }
+}
+
+unsigned finish() {
+  line out{};
+  put_number(out, static_cast<size_t>(passed), 10);
+  put_text(out, " passed, ");
+  put_number(out, static_cast<size_t>(failed), 10);
+  put_text(out, " failed");
+  if (skips != 0) {
+    put_text(out, ", ");
+    put_number(out, static_cast<size_t>(skips), 10);
+    put_text(out, " skipped");
+  }
+  put(out, '\n');
+  write(out);
+  return failed == 0 && passed > 0 ? 0U : 1U;
+}
+
+size_t text_size(const char* text) {
+  size_t size = 0;
+  while (text[size] != '\0') {
+    ++size;
+  }
+  return size;
+}
+
+bool same_bytes(const void* a, const void* b, size_t size) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  for (size_t i = 0; i < size; ++i) {
+    if (x[i] != y[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool same_text(const char* a, const char* b) {
+  for (; *a != '\0' && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+
+void fill(char* to, char value, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    to[i] = value;
+  }
+}
+
+}  // namespace rueckgabe::suite

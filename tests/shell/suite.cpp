@@ -1,0 +1,211 @@
+// The library suite: one program that every Windows build makes with its own
+// compiler and runs against its own rueckgabe.dll, loaded from the program's
+// folder as any caller loads it. It links only the system's DLLs, so it runs
+// where no C or C++ runtime exists for the target.
+//
+// RUECKGABE_TEST_PATH names the code path it holds the library to: unset or
+// "system" leaves the system's answer to the feature question; "sse2" (x86
+// and x64) answers "no AVX2" for the library alone and traps the AVX2 path's
+// code, so the SSE2 path runs on any CPU and the AVX2 one provably does not.
+#include "suite.h"
+
+#include "avx2_trap.h"
+#include "feature_answer.h"
+
+namespace rueckgabe::suite {
+
+test_fn find_test(HMODULE module) {
+  return reinterpret_cast<test_fn>(reinterpret_cast<void*>(GetProcAddress(module, "test")));
+}
+
+const IMAGE_NT_HEADERS* headers_of(HMODULE module) {
+  const auto* base = reinterpret_cast<const char*>(module);
+  return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+}
+
+namespace {
+
+size_t run_of(size_t length) {
+  const auto count = static_cast<short>(static_cast<unsigned short>(length & 0xFFFF));
+  return count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+// The first place where the result differs from what it must be, or `size`
+// (the whole) when it does not.
+size_t first_difference(const unsigned char* bytes, const char* text, size_t length) {
+  // Eight bytes at a time while they agree: the 16 MiB cases compare a lot.
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    unsigned long long got = 0;
+    unsigned long long want = 0;
+    __builtin_memcpy(&got, bytes + at, sizeof got);
+    __builtin_memcpy(&want, text + at, sizeof want);
+    if (got != want) {
+      break;
+    }
+  }
+  for (; at < length; ++at) {
+    if (bytes[at] != static_cast<unsigned char>(text[at])) {
+      return at;
+    }
+  }
+  for (size_t i = 0; i < kTagSize; ++i) {
+    if (bytes[length + i] != static_cast<unsigned char>(kTag[i])) {
+      return length + i;
+    }
+  }
+  const size_t run = run_of(length);
+  for (size_t i = 0; i < run; ++i) {
+    if (bytes[length + kTagSize + i] != '#') {
+      return length + kTagSize + i;
+    }
+  }
+  const size_t size = length + kTagSize + run;
+  if (bytes[size] != 0) {
+    return size;
+  }
+  if (bytes[size + 1] != 0) {
+    return size + 1;
+  }
+  return size + 2;
+}
+
+UINT count_ahead(const unsigned char* bytes) {
+  return static_cast<UINT>(bytes[-4]) | static_cast<UINT>(bytes[-3]) << 8U | static_cast<UINT>(bytes[-2]) << 16U |
+         static_cast<UINT>(bytes[-1]) << 24U;
+}
+
+}  // namespace
+
+bool result_matches(BSTR result, const char* text, size_t length) {
+  if (result == nullptr) {
+    return false;
+  }
+  const size_t size = length + kTagSize + run_of(length);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(result);
+  return SysStringByteLen(result) == size && count_ahead(bytes) == size &&
+         first_difference(bytes, text, length) == size + 2;
+}
+
+bool result_is(BSTR result, const char* text, size_t length, const char* what) {
+  if (!ok(result != nullptr, "%s: the result is null", what)) {
+    return false;
+  }
+  const size_t size = length + kTagSize + run_of(length);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(result);
+  const UINT got = SysStringByteLen(result);
+  bool good = ok(got == size, "%s: %u bytes, not %zu", what, got, size);
+  good = ok(count_ahead(bytes) == size, "%s: the count ahead is %u, not %zu", what, count_ahead(bytes), size) && good;
+  if (!good) {
+    return false;
+  }
+  // The bytes, the tag, the run and the two zero bytes after it.
+  const size_t at = first_difference(bytes, text, length);
+  return ok(at == size + 2, "%s: byte %zu of %zu is 0x%x", what, at, size, static_cast<unsigned>(bytes[at]));
+}
+
+bool call_gives(const library& under, const char* text, size_t length, const char* what) {
+  const BSTR result = under.fn(text);
+  const bool good = result_is(result, text, length, what);
+  SysFreeString(result);
+  return good;
+}
+
+char* allocate(size_t size) {
+  return static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+}
+
+void release(void* at) {
+  if (at != nullptr) {
+    VirtualFree(at, 0, MEM_RELEASE);
+  }
+}
+
+guarded guard_after(size_t size) {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  const size_t page = info.dwPageSize;
+  const size_t body = (size + page - 1) / page * page;
+  char* base = allocate(body + page);
+  DWORD previous = 0;
+  if (base == nullptr || VirtualProtect(base + body, page, PAGE_NOACCESS, &previous) == 0) {
+    release(base);
+    return {nullptr, nullptr};
+  }
+  return {base, base + body};
+}
+
+void letters(char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    text[i] = static_cast<char>('a' + i % 26);
+  }
+  text[length] = '\0';
+}
+
+namespace {
+
+enum class forced_path { system, sse2, refused };
+
+forced_path path_from_environment() {
+  char name[16];
+  const DWORD size = GetEnvironmentVariableA("RUECKGABE_TEST_PATH", name, sizeof name);
+  if (size == 0 || (size < sizeof name && same_text(name, "system"))) {
+    return forced_path::system;
+  }
+  if (size < sizeof name && same_text(name, "sse2")) {
+    return forced_path::sse2;
+  }
+  return forced_path::refused;
+}
+
+// The answer to the feature question, installed in the loaded library's
+// import slot; on ARM64 the library asks nothing and has but one path.
+bool force_path(HMODULE module, forced_path path) {
+#if defined(__i386__) || defined(__x86_64__)
+  const bool sse2 = path == forced_path::sse2;
+  return testing::answer_features_for(module, sse2) && (!sse2 || testing::trap_avx2_path(module));
+#else
+  (void)module;
+  return path == forced_path::system;
+#endif
+}
+
+unsigned run() {
+  const forced_path path = path_from_environment();
+  // Before the library is loaded for the rest: these cases load and unload it.
+  loader_cases();
+  fault_cases();
+
+  library under{LoadLibraryW(library_name()), nullptr};
+  if (!ok(under.module != nullptr, "LoadLibrary rueckgabe.dll: error %u", static_cast<unsigned>(GetLastError()))) {
+    return finish();
+  }
+  under.fn = find_test(under.module);
+  if (!ok(under.fn != nullptr, "GetProcAddress test: error %u", static_cast<unsigned>(GetLastError()))) {
+    return finish();
+  }
+  if (path == forced_path::refused || !force_path(under.module, path)) {
+    trace("cannot force the code path named by RUECKGABE_TEST_PATH");
+    return 2;
+  }
+  trace("code path: %s", path == forced_path::sse2 ? "sse2 forced" : "system's choice");
+
+  export_cases(under);
+  path_cases(under);
+  result_cases(under);
+  page_end_cases(under);
+  bound_cases(under);
+  thread_cases(under);
+  thread_start_cases(under);
+  calling_convention_cases(under);
+  entry_point_cases(under);
+  caller_view_cases(under);
+  version_cases(under);
+  return finish();
+}
+
+}  // namespace
+}  // namespace rueckgabe::suite
+
+// The program's entry point, with no C runtime start-up ahead of it.
+extern "C" RUECKGABE_REALIGN void start() { ExitProcess(rueckgabe::suite::run()); }
