@@ -13,9 +13,10 @@
 int main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "";
   if (strcmp(mode, "noise") == 0) {
-    fputs("wine: Unhandled page fault on read access to 0000000000000008 at address 000000031CAA2391 "
-          "(thread 00d0), starting debugger...\n",
-          stderr);
+    fputs(
+        "wine: Unhandled page fault on read access to 0000000000000008 at address 000000031CAA2391 "
+        "(thread 00d0), starting debugger...\n",
+        stderr);
     fflush(stderr);
   }
   BSTR result = test("abc");

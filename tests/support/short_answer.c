@@ -7,6 +7,8 @@
 
 __declspec(dllexport) BSTR WINAPI test(const char* text) {
   (void)text;
-  static const char answer[] = "abc DLL R\xFC" "ckgabewert ##";
+  static const char answer[] =
+      "abc DLL R\xFC"
+      "ckgabewert ##";
   return SysAllocStringByteLen(answer, sizeof answer - 1);
 }
