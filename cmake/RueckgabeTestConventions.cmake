@@ -3,6 +3,9 @@
 # - a test skips by exiting 77 with the reason on its stdout (scripts/test
 #   names each one with that reason); skipping by matching output is refused,
 #   since output under Wine also holds Wine's own lines;
+# - under an emulator, no test is judged by a pattern over its output (CTest
+#   reads stdout and stderr together there): it compares its stdout through
+#   tests/support/expect_output;
 # - where tests run under Wine, one Wine session is started and settled before
 #   the first test and held open until the last has ended (the fixture
 #   wine_session), so that no test starts Wine's system processes and gets
@@ -50,6 +53,17 @@ function(rueckgabe_apply_test_conventions)
     if(by_output)
       message(FATAL_ERROR "test ${test} skips by matching its output: exit ${RUECKGABE_SKIP_CODE} "
                           "with the reason on stdout instead")
+    endif()
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      # CTest matches these against stdout and stderr together, and under an
+      # emulator stderr holds the emulator's own lines.
+      foreach(matching PASS_REGULAR_EXPRESSION FAIL_REGULAR_EXPRESSION)
+        get_test_property(${test} ${matching} pattern)
+        if(pattern)
+          message(FATAL_ERROR "test ${test} is judged by ${matching}: run it through RUECKGABE_EXPECT_OUTPUT "
+                              "(tests/support/expect_output), which reads its stdout alone")
+        endif()
+      endforeach()
     endif()
     get_test_property(${test} SKIP_RETURN_CODE code)
     if(code AND NOT code EQUAL RUECKGABE_SKIP_CODE)
