@@ -77,8 +77,12 @@ rueckgabe_wine_session_start() {
     } | "$@" cmd /c "set /p line="
     echo "== keeper ended, status $?" >&2
   ' keeper "$pidfile" "$owner" "$@" >>"$log" 2>&1 </dev/null &
-  # The session's first program: Wine starts its system processes for it.
+  # The session's first programs: Wine starts its system processes for them,
+  # and for the first 32-bit one, where the prefix has that side.
   "$@" cmd /c exit >>"$log" 2>&1 </dev/null
+  if [ -f "$prefix/drive_c/windows/syswow64/cmd.exe" ]; then
+    "$@" 'C:\windows\syswow64\cmd.exe' /c exit >>"$log" 2>&1 </dev/null
+  fi
   rueckgabe_wine_settle "$prefix"
   echo "== settled: $(rueckgabe_wine_processes "$prefix") processes" >>"$log"
 }
