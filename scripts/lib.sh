@@ -38,17 +38,6 @@ rueckgabe_wine_processes() {
 # Starts a Wine session in the existing prefix PREFIX and returns once it has
 # settled. RUN... runs a Windows program with PREFIX set; its stdin must be
 # left to it. The session lasts while the process OWNER lives, or until
-# rueckgabe_wine_session_held STATE PREFIX
-# Succeeds while the session rueckgabe_wine_session_start STATE began holds
-# PREFIX open: its keeper runs, and so do processes in the prefix.
-rueckgabe_wine_session_held() {
-  local pidfile="$1/wine-session.pid" pid
-  [ -f "$pidfile" ] || return 1
-  pid=$(cat "$pidfile")
-  [ -n "$pid" ] && grep -qzx 'keeper' "/proc/$pid/cmdline" 2>/dev/null || return 1
-  [ "$(rueckgabe_wine_processes "$2")" -gt 0 ]
-}
-
 # rueckgabe_wine_session_stop STATE.
 #
 # Wine's system processes (services, devices, the desktop) start with a
