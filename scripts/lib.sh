@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Functions the scripts share. Source it: . "$root/scripts/lib.sh"
 # Every function is safe under `set -euo pipefail` and sets nothing global
 # but what it says.
@@ -56,6 +57,7 @@ rueckgabe_wine_session_start() {
   echo "== session in $prefix for process $owner, $(date -u '+%F %T') UTC" >>"$log"
   # The writer side of the keeper's pipe watches the owner; its pid is the
   # session's handle. It drops WINEPREFIX so that it is not counted below.
+  # shellcheck disable=SC2016 # the keeper's own script, expanded there
   setsid bash -c '
     pidfile=$1 owner=$2
     shift 2
