@@ -1,0 +1,91 @@
+# What every test of the tree shares, applied here rather than by each
+# CMakeLists, so that a new test has it without saying so:
+# - a test skips by exiting 77 with the reason on its stdout (scripts/test
+#   names each one with that reason); skipping by matching output is refused,
+#   since output under Wine also holds Wine's own lines;
+# - under an emulator, no test is judged by a pattern over its output (CTest
+#   reads stdout and stderr together there): it compares its stdout through
+#   tests/support/expect_output;
+# - where tests run under Wine, one Wine session is started and settled before
+#   the first test and held open until the last has ended (the fixture
+#   wine_session), so that no test starts Wine's system processes and gets
+#   their messages in its output. Wine's output goes to wine-session.log in
+#   the build folder.
+# Include once, after include(CTest) and before the first add_test.
+include_guard(GLOBAL)
+
+set(RUECKGABE_SKIP_CODE 77)
+# A test that compares output runs its program through this (see its usage).
+set(RUECKGABE_EXPECT_OUTPUT ${PROJECT_SOURCE_DIR}/tests/support/expect_output)
+# The command of a test that cannot run on this machine: skip REASON.
+set(RUECKGABE_SKIP ${PROJECT_SOURCE_DIR}/tests/support/skip)
+set(RUECKGABE_WINE_SESSION FALSE)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 rueckgabe_emulator)
+  get_filename_component(rueckgabe_emulator ${rueckgabe_emulator} NAME)
+  if(rueckgabe_emulator MATCHES "^wine")
+    set(RUECKGABE_WINE_SESSION TRUE)
+  endif()
+  unset(rueckgabe_emulator)
+endif()
+
+# add_test, as CMake's own, and once per folder that adds a test the
+# conventions are applied when that folder's CMakeLists ends, after all its
+# own set_tests_properties. Each argument is passed on exactly as given (a
+# bracket argument keeps its semicolons and spaces).
+function(add_test)
+  set(call "_add_test(")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    string(APPEND call " [==[${ARGV${i}}]==]")
+  endforeach()
+  cmake_language(EVAL CODE "${call})")
+  get_property(pending DIRECTORY PROPERTY RUECKGABE_CONVENTIONS_PENDING)
+  if(NOT pending)
+    set_property(DIRECTORY PROPERTY RUECKGABE_CONVENTIONS_PENDING TRUE)
+    cmake_language(DEFER CALL rueckgabe_apply_test_conventions)
+  endif()
+endfunction()
+
+function(rueckgabe_apply_test_conventions)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} SKIP_REGULAR_EXPRESSION by_output)
+    if(by_output)
+      message(FATAL_ERROR "test ${test} skips by matching its output: exit ${RUECKGABE_SKIP_CODE} "
+                          "with the reason on stdout instead")
+    endif()
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      # CTest matches these against stdout and stderr together, and under an
+      # emulator stderr holds the emulator's own lines.
+      foreach(matching PASS_REGULAR_EXPRESSION FAIL_REGULAR_EXPRESSION)
+        get_test_property(${test} ${matching} pattern)
+        if(pattern)
+          message(FATAL_ERROR "test ${test} is judged by ${matching}: run it through RUECKGABE_EXPECT_OUTPUT "
+                              "(tests/support/expect_output), which reads its stdout alone")
+        endif()
+      endforeach()
+    endif()
+    get_test_property(${test} SKIP_RETURN_CODE code)
+    if(code AND NOT code EQUAL RUECKGABE_SKIP_CODE)
+      message(FATAL_ERROR "test ${test} skips with exit code ${code}: the suite's is ${RUECKGABE_SKIP_CODE}")
+    endif()
+    set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE ${RUECKGABE_SKIP_CODE})
+    get_test_property(${test} FIXTURES_SETUP sets_up)
+    get_test_property(${test} FIXTURES_CLEANUP cleans_up)
+    if(RUECKGABE_WINE_SESSION AND NOT sets_up MATCHES "wine_session" AND NOT cleans_up MATCHES "wine_session")
+      set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine_session)
+    endif()
+  endforeach()
+endfunction()
+
+# The session itself: the emulator starts it, and ends it after the last
+# test that requires it.
+if(BUILD_TESTING AND RUECKGABE_WINE_SESSION)
+  add_test(NAME wine_session_start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-start ${CMAKE_BINARY_DIR})
+  add_test(NAME wine_session_stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-stop ${CMAKE_BINARY_DIR})
+  # A test among the others, that fails unless the session holds the prefix.
+  add_test(NAME wine_session_held COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-held ${CMAKE_BINARY_DIR})
+  set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session)
+  set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session)
+endif()
