@@ -224,14 +224,22 @@ rueckgabe_wine_settle() {
   done
 }
 
-# rueckgabe_wine_session_held STATE PREFIX
-# Succeeds while the session rueckgabe_wine_session_start STATE began holds
-# PREFIX open: its keeper runs, and so do processes in the prefix.
-rueckgabe_wine_session_held() {
+# rueckgabe_wine_session_keeper STATE
+# Prints the pid of the keeper rueckgabe_wine_session_start STATE recorded,
+# and succeeds, only while that process still is the keeper.
+rueckgabe_wine_session_keeper() {
   local pidfile="$1/wine-session.pid" pid
   [ -f "$pidfile" ] || return 1
   pid=$(cat "$pidfile")
   [ -n "$pid" ] && grep -qzx 'keeper' "/proc/$pid/cmdline" 2>/dev/null || return 1
+  echo "$pid"
+}
+
+# rueckgabe_wine_session_held STATE PREFIX
+# Succeeds while the session rueckgabe_wine_session_start STATE began holds
+# PREFIX open: its keeper runs, and so do processes in the prefix.
+rueckgabe_wine_session_held() {
+  rueckgabe_wine_session_keeper "$1" >/dev/null || return 1
   [ "$(rueckgabe_wine_processes "$2")" -gt 0 ]
 }
 
@@ -239,19 +247,25 @@ rueckgabe_wine_session_held() {
 # Ends the session rueckgabe_wine_session_start STATE began, if it still
 # runs: the keeper reads the end of its input and leaves.
 rueckgabe_wine_session_stop() {
-  local pidfile="$1/wine-session.pid" pid
-  [ -f "$pidfile" ] || return 0
-  pid=$(cat "$pidfile")
-  rm -f "$pidfile"
-  # Only the watcher this file names, and only while it still is one.
-  if [ -n "$pid" ] && grep -qzx 'keeper' "/proc/$pid/cmdline" 2>/dev/null; then
+  local pid
+  # Only the watcher the file names, and only while it still is one.
+  if pid=$(rueckgabe_wine_session_keeper "$1"); then
     kill "$pid" 2>/dev/null || true
   fi
+  rm -f "$1/wine-session.pid"
 }
 
 # ---------------------------------------------------------------------------
 # CTest: a run that leaves the record scripts/skip-reasons reads
 # ---------------------------------------------------------------------------
+
+# rueckgabe_presets
+# Prints every preset that runs here, in order, as the everything workflow
+# (cmake/RueckgabeWorkflow.cmake) reads them from CMake: those with a test
+# preset. Run from the checkout's root.
+rueckgabe_presets() {
+  cmake --preset everything >/dev/null && cat build/everything/presets.txt
+}
 
 # rueckgabe_ctest ARGS...
 # Runs ctest with ARGS, writing its JUnit record, which names each skipped

@@ -175,14 +175,13 @@ TEST(measure, takes_the_first_path_allowed_for_long_texts_only) {
 
 // The table's rows are told apart by name in every report, and the baseline
 // runs on every CPU.
-TEST(paths, have_distinct_names_and_the_baseline_last) {
+// That the baseline is last, and runs everywhere, paths.h asserts at compile time.
+TEST(paths, have_distinct_names) {
   for (const code_path& each : kPaths) {
     for (const code_path& other : kPaths) {
       EXPECT_TRUE(&each == &other || std::string(each.name) != other.name) << each.name;
     }
   }
-  EXPECT_TRUE(kBaseline.usable());
-  EXPECT_EQ(runnable_paths().back().write, kBaseline.write);
 }
 
 #if RUECKGABE_X86

@@ -83,9 +83,7 @@ void fault_cases() {
      static_cast<unsigned>(code));
   // The library and the process carry on.
   ok(call_guarded(fn, "abc") == 0, "a call that does not fault reached the handler");
-  const BSTR result = fn("abc");
-  result_is(result, "abc", 3, "abc after the fault");
-  SysFreeString(result);
+  call_gives({module, fn}, "abc", 3, "abc after the fault");
   release(buffer.base);
   FreeLibrary(module);
 #else

@@ -19,9 +19,9 @@ constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
 }  // namespace
 
 void export_cases(const library& under) {
-  const FARPROC by_name = GetProcAddress(under.module, "test");
-  ok(by_name != nullptr, "export test by name");
-  ok(by_name == GetProcAddress(under.module, MAKEINTRESOURCEA(1)), "name and ordinal 1 give the same function");
+  // run() found test by name before any case.
+  ok(reinterpret_cast<void*>(GetProcAddress(under.module, MAKEINTRESOURCEA(1))) == reinterpret_cast<void*>(under.fn),
+     "name and ordinal 1 give the same function");
   ok(GetProcAddress(under.module, MAKEINTRESOURCEA(2)) == nullptr, "nothing at ordinal 2");
   const char* const others[] = {"_test@4", "test@4", "_test", "Test", "DllMain"};
   for (const char* other : others) {

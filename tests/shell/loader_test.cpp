@@ -59,9 +59,7 @@ void works_away_from_its_preferred_base() {
   if (ok(module != nullptr, "LoadLibrary away from the preferred base: error %u",
          static_cast<unsigned>(GetLastError()))) {
     ok(reinterpret_cast<ULONG_PTR>(module) != preferred, "loaded at the reserved base");
-    const BSTR result = find_test(module)("abc");
-    result_is(result, "abc", 3, "abc, relocated");
-    SysFreeString(result);
+    call_gives({module, find_test(module)}, "abc", 3, "abc, relocated");
     FreeLibrary(module);
   }
   release(blocker);
