@@ -130,6 +130,13 @@ unset(clang)
 unset(windows)
 unset(arm64)
 
+# The EC half of an ARM64X build (cmake/msvc-clang-cl-arm64x.cmake): the
+# compiler's later --target wins over the toolchain's native one.
+add_library(rueckgabe_arm64ec_flags INTERFACE)
+if(RUECKGABE_ARM64X)
+  target_compile_options(rueckgabe_arm64ec_flags INTERFACE --target=${RUECKGABE_ARM64EC_TARGET})
+endif()
+
 function(rueckgabe_warnings target)
   target_link_libraries(${target} PRIVATE rueckgabe_warning_flags)
 endfunction()

@@ -19,7 +19,12 @@ set(CMAKE_MT "")
 # No C runtime or SDK libraries here: the compiler checks build libraries.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(wine /usr/include/wine/wine)
+# Wine's headers: Debian 12's unless a toolchain file that includes this one
+# names others.
+if(NOT DEFINED RUECKGABE_WINE_INCLUDE)
+  set(RUECKGABE_WINE_INCLUDE /usr/include/wine/wine)
+endif()
+set(wine ${RUECKGABE_WINE_INCLUDE})
 # Wine's inline Interlocked* functions carry the names of clang built-ins.
 set(renames "")
 foreach(name _InterlockedAnd64 _InterlockedCompareExchangePointer _InterlockedExchangeAdd64 _InterlockedExchangePointer
