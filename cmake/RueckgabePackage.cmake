@@ -20,7 +20,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/rueckgabeConfig.cmake ${CMAKE_BINARY_D
 # The MSVC-mode builds ship as rueckgabe-VERSION-x86/-x64/-arm64; an archive
 # of a MinGW build names its toolchain, so it cannot pass for the shipped one
 # (another DLL, no PDB with GCC).
-string(TOLOWER ${RUECKGABE_ARCHITECTURE} CPACK_SYSTEM_NAME)
+string(TOLOWER ${RUECKGABE_ARCHITECTURE_TEXT} CPACK_SYSTEM_NAME)
+if(NOT RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
+  string(TOLOWER ${RUECKGABE_ARCHITECTURE} CPACK_SYSTEM_NAME)
+endif()
 if(NOT MSVC)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(APPEND CPACK_SYSTEM_NAME -mingw-gcc)
@@ -36,6 +39,8 @@ endif()
 # ARM64EC), so that kit has no VBA module.
 if(RUECKGABE_ARCHITECTURE STREQUAL "x86")
   set(RUECKGABE_KIT_PROCESSES "32-bit processes: 32-bit Office, VB6 and other 32-bit programs")
+elseif(RUECKGABE_ARM64X)
+  set(RUECKGABE_KIT_PROCESSES "native ARM64 and ARM64EC processes (64-bit Office among them) on Windows on ARM")
 elseif(RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
   set(RUECKGABE_KIT_PROCESSES "native ARM64 processes on Windows on ARM")
 else()
