@@ -8,7 +8,11 @@ namespace rueckgabe::suite {
 
 namespace {
 
-#if defined(__aarch64__)
+// An ARM64EC process sees the EC view of an ARM64X image, whose machine the
+// loader's fixups make x64's; ARM64EC compilers define __x86_64__ too.
+#if defined(_M_ARM64EC)
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+#elif defined(__aarch64__)
 constexpr WORD kMachine = IMAGE_FILE_MACHINE_ARM64;
 #elif defined(__x86_64__)
 constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
@@ -51,7 +55,7 @@ void export_cases(const library& under) {
 // The feature question reaches the answer this suite installed: once for a
 // text past the short head, never for a short one, and only ever for AVX2.
 void path_cases(const library& under) {
-#if defined(__i386__) || defined(__x86_64__)
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(_M_ARM64EC)
   constexpr size_t kLong = 1000;
   char* text = allocate(kLong + 1);
   fill(text, 'p', kLong);

@@ -161,7 +161,7 @@ forced_path path_from_environment() {
 // The answer to the feature question, installed in the loaded library's
 // import slot; on ARM64 the library asks nothing and has but one path.
 bool force_path(HMODULE module, forced_path path) {
-#if defined(__i386__) || defined(__x86_64__)
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(_M_ARM64EC)
   const bool sse2 = path == forced_path::sse2;
   return testing::answer_features_for(module, sse2) && (!sse2 || testing::trap_avx2_path(module));
 #else
@@ -208,4 +208,14 @@ unsigned run() {
 }  // namespace rueckgabe::suite
 
 // The program's entry point, with no C runtime start-up ahead of it.
-extern "C" RUECKGABE_REALIGN void start() { ExitProcess(rueckgabe::suite::run()); }
+extern "C" RUECKGABE_REALIGN void start() {
+#if defined(_M_ARM64EC)
+  // Wine 10.0's own fault: in an ARM64EC process, unwinding to an __except
+  // handler (RtlRestoreContext) walks the TEB's exception list, an x86
+  // frame chain, until its end marker ~0; Wine leaves the list null, and the
+  // walk overflows the stack. The end marker, as Windows has it, avoids it.
+  // The TEB begins with its NT_TIB.
+  reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(~ULONG_PTR{0});
+#endif
+  ExitProcess(rueckgabe::suite::run());
+}
