@@ -215,7 +215,8 @@ extern "C" RUECKGABE_REALIGN void start() {
   // frame chain, until its end marker ~0; Wine leaves the list null, and the
   // walk overflows the stack. The end marker, as Windows has it, avoids it.
   // The TEB begins with its NT_TIB.
-  reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList = reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(~ULONG_PTR{0});
+  reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList =
+      reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(~ULONG_PTR{0});
 #endif
   ExitProcess(rueckgabe::suite::run());
 }
