@@ -9,8 +9,12 @@
 # host through its own loader (opt/host/bin there).
 set(RUECKGABE_TRIXIE_ROOT /var/cache/rueckgabe/trixie-root CACHE PATH "The trixie root with LLVM 22 (scripts/setup-trixie)")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RUECKGABE_TRIXIE_ROOT)
+# Without the root (scripts/setup was not run as root) the build is
+# Debian 12's ARM64 one and builds nothing: its one test says why.
 if(NOT EXISTS ${RUECKGABE_TRIXIE_ROOT}/opt/host/bin/.rueckgabe-ready)
-  message(FATAL_ERROR "No LLVM 22 root at ${RUECKGABE_TRIXIE_ROOT}: run scripts/setup as root (scripts/setup-trixie)")
+  set(RUECKGABE_ARM64X_MISSING "no LLVM 22 root at ${RUECKGABE_TRIXIE_ROOT}: run scripts/setup as root")
+  include(${CMAKE_CURRENT_LIST_DIR}/msvc-clang-cl.cmake)
+  return()
 endif()
 set(RUECKGABE_LLVM_DIR ${RUECKGABE_TRIXIE_ROOT}/opt/host CACHE PATH "LLVM 22's tools, run from the trixie root")
 set(RUECKGABE_WINE_INCLUDE ${RUECKGABE_TRIXIE_ROOT}/opt/wine-dev/usr/include/wine/wine)
