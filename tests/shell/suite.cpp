@@ -105,7 +105,14 @@ bool result_is(BSTR result, const char* text, size_t length, const char* what) {
 }
 
 bool heap_is_sound(const char* what) {
-  return ok(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, "%s: the process heap is damaged", what);
+  if (ok(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, "%s: the process heap is damaged", what)) {
+    return true;
+  }
+  // The group ends here: freeing or allocating on a damaged heap crashes
+  // or hangs inside the heap's own code, under its lock, which keeps even
+  // the system's crash handling from ending the process.
+  TerminateProcess(GetCurrentProcess(), finish());
+  return false;
 }
 
 BSTR call(const library& under, const char* text) {

@@ -43,6 +43,7 @@ bool result_is(BSTR result, const char* text, size_t length, const char* what);
 // Calls the library, then checks that the process heap, which the result
 // comes from, is still sound: a store past the result's end that faults
 // nothing shows there, before freeing the result could hide or trip on it.
+// A damaged heap ends the program with the closing line and status 1.
 BSTR call(const library& under, const char* text);
 // That check alone, for calls made by other means; `what` names the call.
 bool heap_is_sound(const char* what);
