@@ -22,9 +22,10 @@ set(RUECKGABE_EXPECT_OUTPUT ${PROJECT_SOURCE_DIR}/tests/support/expect_output)
 # The command of a test that cannot run on this machine: skip REASON.
 set(RUECKGABE_SKIP ${PROJECT_SOURCE_DIR}/tests/support/skip)
 # A few times the longest test that sets none: measured on 2 cores
-# (taskset -c 0,1), the longest took 11 s (the bound cases under Wine, and
-# the host suites under the sanitizers). Under qemu-user's emulation of
-# ARM64 everything runs some ten times slower.
+# (taskset -c 0,1) with other builds running, the longest took 10 s (the
+# host suite under ThreadSanitizer and under qemu, the signed DLL's check;
+# the bound cases 8 s under Wine). Under qemu-user's emulation of ARM64 a
+# Windows program runs many times slower.
 set(RUECKGABE_TEST_TIMEOUT 45)
 set(RUECKGABE_WINE_SESSION FALSE)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
