@@ -24,8 +24,8 @@ set(RUECKGABE_SKIP ${PROJECT_SOURCE_DIR}/tests/support/skip)
 # A few times the longest test that sets none: measured on 2 cores
 # (taskset -c 0,1) with other builds running, the longest took 10 s (the
 # host suite under ThreadSanitizer and under qemu, the signed DLL's check;
-# the bound cases 8 s under Wine). Under qemu-user's emulation of ARM64 a
-# Windows program runs many times slower.
+# the bound cases 8 s under Wine). Under qemu-user's emulation of ARM64
+# the same run twice as long or more (the bound cases 11 s on idle cores).
 set(RUECKGABE_TEST_TIMEOUT 45)
 set(RUECKGABE_WINE_SESSION FALSE)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
@@ -35,7 +35,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(RUECKGABE_WINE_SESSION TRUE)
   endif()
   if(rueckgabe_emulator MATCHES "^(qemu-run|wine-arm64-run)$")
-    set(RUECKGABE_TEST_TIMEOUT 450)
+    set(RUECKGABE_TEST_TIMEOUT 120)
   endif()
   unset(rueckgabe_emulator)
 endif()
