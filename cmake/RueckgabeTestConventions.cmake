@@ -22,10 +22,10 @@ set(RUECKGABE_EXPECT_OUTPUT ${PROJECT_SOURCE_DIR}/tests/support/expect_output)
 # The command of a test that cannot run on this machine: skip REASON.
 set(RUECKGABE_SKIP ${PROJECT_SOURCE_DIR}/tests/support/skip)
 # A few times the longest test that sets none: measured on 2 cores
-# (taskset -c 0,1) with other builds running, the longest took 10 s (the
-# host suite under ThreadSanitizer and under qemu, the signed DLL's check;
-# the bound cases 8 s under Wine). Under qemu-user's emulation of ARM64
-# the same run twice as long or more (the bound cases 11 s on idle cores).
+# (taskset -c 0,1) with other builds running, the longest took 12 s (the
+# bound cases under Wine; the signed DLL's check and the host suite under
+# ThreadSanitizer 10 s). Under qemu-user's emulation of ARM64 the same run
+# twice as long or more (the bound cases 11 s on idle cores).
 set(RUECKGABE_TEST_TIMEOUT 45)
 set(RUECKGABE_WINE_SESSION FALSE)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
