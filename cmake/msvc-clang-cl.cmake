@@ -16,6 +16,7 @@ set(CMAKE_LINKER ${llvm}/lld-link)
 set(CMAKE_RC_COMPILER ${llvm}/llvm-rc)
 set(CMAKE_AR ${llvm}/llvm-lib)
 set(CMAKE_MT "")
+rueckgabe_require_tools(${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_RC_COMPILER} ${CMAKE_AR} ${RUECKGABE_LLVM_DLLTOOL})
 # No C runtime or SDK libraries here: the compiler checks build libraries.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
