@@ -15,8 +15,8 @@ Attribute VB_Name = "Rueckgabe"
 '   (Japanese) and UTF-8 (65001) systems all get " DLL Rückgabewert ".
 ' - RueckgabewertZelle(text), in worksheet formulas (=RueckgabewertZelle(A1)):
 '   Rueckgabewert's result, or #VALUE! when it has more characters than the
-'   32,767 a cell holds (a text of more than 16,374 bytes), as Excel's own
-'   text functions do.
+'   32,767 a cell holds (with Windows-1252, a text of more than 16,374
+'   characters), as Excel's own text functions do.
 ' - Rueckgabewert1252(text): the text converted to Windows-1252 (a character
 '   outside it becomes a similar letter or "?") and the whole result read as
 '   Windows-1252, on every system.
