@@ -57,19 +57,6 @@ static int same_text(const char* one, const char* other) {
   return *one == *other;
 }
 
-static char* put_number(char* at, unsigned value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = (char)('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) {
-    *at++ = digits[--count];
-  }
-  return at;
-}
-
 static void* room(SIZE_T size) { return VirtualAlloc(NULL, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
 static BOOL write_all(const void* bytes, DWORD size) {
@@ -80,9 +67,9 @@ static BOOL write_all(const void* bytes, DWORD size) {
 /* What the VBA module's Rueckgabewert does on this system: the text (UTF-8
  * in the file) in the system's ANSI code page, converted as VBA converts a
  * String for a Declare; the result's bytes of that text decoded with the
- * same code page, the tag and the run as Windows-1252. Writes "ACP CHARS
- * BYTES" and a newline, the decoded result as UTF-8 (CHARS bytes), then
- * the DLL's BYTES bytes as they came. */
+ * same code page, the tag and the run as Windows-1252. Writes ACP, CHARS
+ * and BYTES as three 32-bit little-endian numbers, the decoded result as
+ * UTF-8 (CHARS bytes), then the DLL's BYTES bytes as they came. */
 static BOOL as_vba(test_fn test, const char* text, int size) {
   WCHAR* wide = room((SIZE_T)(kMaxText + 1) * sizeof(WCHAR));
   char* ansi = room((SIZE_T)kMaxText * 3 + 1);
@@ -111,15 +98,9 @@ static BOOL as_vba(test_fn test, const char* text, int size) {
                  : MultiByteToWideChar(1252, 0, bytes + text_bytes, count - text_bytes, shown + part, count - part);
   int chars =
       utf8 == NULL || rest == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, shown, part + rest, utf8, count * 3, NULL, NULL);
-  char header[48];
-  char* end = put_number(header, GetACP());
-  *end++ = ' ';
-  end = put_number(end, (unsigned)chars);
-  *end++ = ' ';
-  end = put_number(end, (unsigned)count);
-  *end++ = '\n';
-  BOOL whole = chars > 0 && write_all(header, (DWORD)(end - header)) && write_all(utf8, (DWORD)chars) &&
-               write_all(bytes, (DWORD)count);
+  DWORD header[3] = {GetACP(), (DWORD)chars, (DWORD)count};
+  BOOL whole =
+      chars > 0 && write_all(header, sizeof header) && write_all(utf8, (DWORD)chars) && write_all(bytes, (DWORD)count);
   SysFreeString(result);
   return whole;
 }
