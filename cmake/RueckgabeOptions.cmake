@@ -5,6 +5,23 @@
 # Their flags are chosen by generator expressions on the conditions named
 # below, not by branches.
 
+# A folder whose first configure failed before its compiler was found (the
+# toolchain files now stop that earlier) caches the per-build-type flags
+# empty, and CMake keeps them once the compiler is there: such a folder
+# would build without optimisation.
+if(CMAKE_BUILD_TYPE)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  foreach(language IN LISTS languages)
+    if("${CMAKE_${language}_FLAGS_${build_type}}" STREQUAL ""
+       AND NOT "${CMAKE_${language}_FLAGS_${build_type}_INIT}" MATCHES "^ *$")
+      message(FATAL_ERROR "CMAKE_${language}_FLAGS_${build_type} is cached empty in ${CMAKE_BINARY_DIR}, left by a "
+                          "configure that failed: configure it afresh (cmake --fresh --preset ..., or remove the "
+                          "folder).")
+    endif()
+  endforeach()
+endif()
+
 set(RUECKGABE_SANITIZE "" CACHE STRING "Sanitizers for host builds: address,undefined or thread")
 option(RUECKGABE_BENCH "Build the benchmarks" OFF)
 option(RUECKGABE_FUZZ "Build the fuzz target (clang)" OFF)

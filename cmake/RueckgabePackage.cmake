@@ -35,8 +35,8 @@ endif()
 # The kit's README.txt is for Windows users, in Notepad: Windows-1252 and
 # CRLF, as committed (cmake reads its lines without the CR and writes them
 # with one; the lines put in whole carry their own).
-# No Office process loads an ARM64 DLL (64-bit Office on ARM runs as x64 or
-# ARM64EC), so that kit has no VBA module.
+# The VBA module ships in the VBA kit alone, whose x86\ and x64\ are where
+# it loads the DLLs from: beside this tree's bin\ it would find nothing.
 if(RUECKGABE_ARCHITECTURE STREQUAL "x86")
   set(RUECKGABE_KIT_PROCESSES "32-bit processes: 32-bit Office, VB6 and other 32-bit programs")
 elseif(RUECKGABE_ARM64X)
@@ -45,11 +45,6 @@ elseif(RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
   set(RUECKGABE_KIT_PROCESSES "native ARM64 processes on Windows on ARM")
 else()
   set(RUECKGABE_KIT_PROCESSES "64-bit processes: 64-bit Office (also on ARM PCs) and other 64-bit programs")
-endif()
-set(RUECKGABE_KIT_MODULE)
-if(NOT RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
-  set(RUECKGABE_KIT_MODULE "  Rueckgabe.bas            the VBA module (also in rueckgabe-${PROJECT_VERSION}-vba.zip)\r\n")
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/vba/Rueckgabe.bas DESTINATION .)
 endif()
 set(RUECKGABE_KIT_SYMBOLS)
 if(RUECKGABE_PDB)

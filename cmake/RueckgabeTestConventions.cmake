@@ -10,7 +10,9 @@
 #   the first test and held open until the last has ended (the fixture
 #   wine_session), so that no test starts Wine's system processes and gets
 #   their messages in its output. Wine's output goes to wine-session.log in
-#   the build folder.
+#   the build folder;
+# - a test that sets no TIMEOUT of its own gets RUECKGABE_TEST_TIMEOUT, so
+#   that a hang fails in seconds, not at CTest's default of 25 minutes.
 # Include once, after include(CTest) and before the first add_test.
 include_guard(GLOBAL)
 
@@ -19,12 +21,21 @@ set(RUECKGABE_SKIP_CODE 77)
 set(RUECKGABE_EXPECT_OUTPUT ${PROJECT_SOURCE_DIR}/tests/support/expect_output)
 # The command of a test that cannot run on this machine: skip REASON.
 set(RUECKGABE_SKIP ${PROJECT_SOURCE_DIR}/tests/support/skip)
+# A few times the longest test that sets none: measured on 2 cores
+# (taskset -c 0,1) with other builds running, the longest took 12 s (the
+# bound cases under Wine; the signed DLL's check and the host suite under
+# ThreadSanitizer 10 s). Under qemu-user's emulation of ARM64 the same run
+# twice as long or more (the bound cases 11 s on idle cores).
+set(RUECKGABE_TEST_TIMEOUT 45)
 set(RUECKGABE_WINE_SESSION FALSE)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 rueckgabe_emulator)
   get_filename_component(rueckgabe_emulator ${rueckgabe_emulator} NAME)
   if(rueckgabe_emulator MATCHES "^wine")
     set(RUECKGABE_WINE_SESSION TRUE)
+  endif()
+  if(rueckgabe_emulator MATCHES "^(qemu-run|wine-arm64-run)$")
+    set(RUECKGABE_TEST_TIMEOUT 120)
   endif()
   unset(rueckgabe_emulator)
 endif()
@@ -71,6 +82,10 @@ function(rueckgabe_apply_test_conventions)
       message(FATAL_ERROR "test ${test} skips with exit code ${code}: the suite's is ${RUECKGABE_SKIP_CODE}")
     endif()
     set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE ${RUECKGABE_SKIP_CODE})
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${RUECKGABE_TEST_TIMEOUT})
+    endif()
     get_test_property(${test} FIXTURES_SETUP sets_up)
     get_test_property(${test} FIXTURES_CLEANUP cleans_up)
     if(RUECKGABE_WINE_SESSION AND NOT sets_up MATCHES "wine_session" AND NOT cleans_up MATCHES "wine_session")
@@ -86,6 +101,7 @@ if(BUILD_TESTING AND RUECKGABE_WINE_SESSION)
   add_test(NAME wine_session_stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-stop ${CMAKE_BINARY_DIR})
   # A test among the others, that fails unless the session holds the prefix.
   add_test(NAME wine_session_held COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-held ${CMAKE_BINARY_DIR})
-  set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session)
+  # The first start makes the prefix, a minute or more on 2 cores.
+  set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 600)
   set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session)
 endif()

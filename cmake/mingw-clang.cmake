@@ -7,6 +7,9 @@ set(CMAKE_CXX_COMPILER ${RUECKGABE_LLVM_DIR}/bin/clang++)
 set(CMAKE_C_COMPILER_TARGET ${RUECKGABE_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_TRIPLE})
 set(CMAKE_RC_COMPILER ${RUECKGABE_TRIPLE}-windres)
+# GCC's folder is where the C++ headers come from; lld links.
+rueckgabe_require_tools(${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${RUECKGABE_LLVM_DIR}/bin/ld.lld ${CMAKE_RC_COMPILER}
+                        ${RUECKGABE_TRIPLE}-g++-posix)
 
 set(gcc_dir ${RUECKGABE_GCC_LIB_DIR})
 set(cxx_include ${gcc_dir}/include/c++)

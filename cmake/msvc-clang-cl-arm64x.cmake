@@ -18,11 +18,11 @@ if(NOT EXISTS ${RUECKGABE_TRIXIE_ROOT}/opt/host/bin/.rueckgabe-ready)
 endif()
 set(RUECKGABE_LLVM_DIR ${RUECKGABE_TRIXIE_ROOT}/opt/host CACHE PATH "LLVM 22's tools, run from the trixie root")
 set(RUECKGABE_WINE_INCLUDE ${RUECKGABE_TRIXIE_ROOT}/opt/wine-dev/usr/include/wine/wine)
-include(${CMAKE_CURRENT_LIST_DIR}/msvc-clang-cl.cmake)
 # A resource's compiled form is the same for every machine, and llvm-rc
 # looks for its preprocessor beside its own program, which from the root
 # would be the loader: Debian 12's llvm-rc compiles the version resource.
-set(CMAKE_RC_COMPILER /usr/lib/llvm-19/bin/llvm-rc)
+set(RUECKGABE_RC_COMPILER /usr/lib/llvm-19/bin/llvm-rc)
+include(${CMAKE_CURRENT_LIST_DIR}/msvc-clang-cl.cmake)
 set(RUECKGABE_ARM64X ON)
 set(RUECKGABE_ARM64EC_TARGET arm64ec-pc-windows-msvc)
 set(RUECKGABE_LINK_MACHINE ARM64X)

@@ -7,6 +7,7 @@ if(NOT RUECKGABE_TRIPLE MATCHES "^(i686|x86_64|aarch64)-w64-mingw32$")
                       "aarch64-w64-mingw32 (the presets do)")
 endif()
 set(RUECKGABE_LLVM_DIR /usr/lib/llvm-19 CACHE PATH "LLVM's folder: clang, lld and the tools that make and read images")
+include(${CMAKE_CURRENT_LIST_DIR}/require-tools.cmake)
 # The compiler checks' projects read this file again, and need both.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RUECKGABE_TRIPLE RUECKGABE_LLVM_DIR)
 set(CMAKE_SYSTEM_NAME Windows)

@@ -3,7 +3,9 @@
  * only one for ARM64): as demo_caller.c, it reads the bytes of the file named
  * on its command line as the text, finds test in rueckgabe.dll by name at
  * run time, as a Declare in VBA would, and writes the returned bytes,
- * unchanged, to standard output. Texts up to 1 MiB.
+ * unchanged, to standard output. With --as-vba it does what the VBA
+ * module's Rueckgabewert does in the system's code page (as_vba below).
+ * Texts up to 1 MiB.
  */
 #include <windows.h>
 
@@ -22,15 +24,17 @@ static void say(const char* text) {
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, size, &written, NULL);
 }
 
-/* The command line's first argument after the program's name, unquoted. */
-static char* first_argument(char* line) {
-  char* at = line;
-  if (*at == '"') {
+/* The argument at *line, unquoted and ended with a zero; *line moves past
+ * it. */
+static char* take_argument(char** line) {
+  char* at = *line;
+  while (*at == ' ' || *at == '\t') {
     ++at;
+  }
+  char* first = at;
+  if (*at == '"') {
+    first = ++at;
     while (*at != '\0' && *at != '"') {
-      ++at;
-    }
-    if (*at == '"') {
       ++at;
     }
   } else {
@@ -38,23 +42,79 @@ static char* first_argument(char* line) {
       ++at;
     }
   }
-  while (*at == ' ' || *at == '\t') {
-    ++at;
+  if (*at != '\0') {
+    *at++ = '\0';
   }
-  if (*at == '"') {
-    char* end = ++at;
-    while (*end != '\0' && *end != '"') {
-      ++end;
-    }
-    *end = '\0';
+  *line = at;
+  return first;
+}
+
+static int same_text(const char* one, const char* other) {
+  while (*one != '\0' && *one == *other) {
+    ++one;
+    ++other;
   }
-  return at;
+  return *one == *other;
+}
+
+static void* room(SIZE_T size) { return VirtualAlloc(NULL, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+
+static BOOL write_all(const void* bytes, DWORD size) {
+  DWORD written = 0;
+  return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size, &written, NULL) && written == size;
+}
+
+/* What the VBA module's Rueckgabewert does on this system: the text (UTF-8
+ * in the file) in the system's ANSI code page, converted as VBA converts a
+ * String for a Declare; the result's bytes of that text decoded with the
+ * same code page, the tag and the run as Windows-1252. Writes ACP, CHARS
+ * and BYTES as three 32-bit little-endian numbers, the decoded result as
+ * UTF-8 (CHARS bytes), then the DLL's BYTES bytes as they came. */
+static BOOL as_vba(test_fn test, const char* text, int size) {
+  WCHAR* wide = room((SIZE_T)(kMaxText + 1) * sizeof(WCHAR));
+  char* ansi = room((SIZE_T)kMaxText * 3 + 1);
+  if (wide == NULL || ansi == NULL) {
+    return FALSE;
+  }
+  int length = size == 0 ? 0 : MultiByteToWideChar(CP_UTF8, 0, text, size, wide, kMaxText);
+  int sent = length == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, wide, length, ansi, kMaxText * 3, NULL, NULL);
+  ansi[sent] = '\0';
+  int text_bytes = 0;
+  while (text_bytes < sent && ansi[text_bytes] != '\0') {
+    ++text_bytes;
+  }
+  BSTR result = test(ansi);
+  if (result == NULL) {
+    say("demo_caller_msvc: storage ran out\n");
+    return FALSE;
+  }
+  const char* bytes = (const char*)result;
+  int count = (int)SysStringByteLen(result);
+  WCHAR* shown = room((SIZE_T)(count + 1) * sizeof(WCHAR));
+  char* utf8 = room((SIZE_T)count * 3 + 1);
+  int part = shown == NULL || text_bytes == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, bytes, text_bytes, shown, count);
+  int rest = shown == NULL
+                 ? 0
+                 : MultiByteToWideChar(1252, 0, bytes + text_bytes, count - text_bytes, shown + part, count - part);
+  int chars =
+      utf8 == NULL || rest == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, shown, part + rest, utf8, count * 3, NULL, NULL);
+  DWORD header[3] = {GetACP(), (DWORD)chars, (DWORD)count};
+  BOOL whole =
+      chars > 0 && write_all(header, sizeof header) && write_all(utf8, (DWORD)chars) && write_all(bytes, (DWORD)count);
+  SysFreeString(result);
+  return whole;
 }
 
 void __stdcall start(void) {
-  char* path = first_argument(GetCommandLineA());
+  char* line = GetCommandLineA();
+  take_argument(&line);
+  char* path = take_argument(&line);
+  int vba = same_text(path, "--as-vba");
+  if (vba) {
+    path = take_argument(&line);
+  }
   if (*path == '\0') {
-    say("usage: demo_caller_msvc FILE\n");
+    say("usage: demo_caller_msvc [--as-vba] FILE\n");
     ExitProcess(2);
   }
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
@@ -77,6 +137,9 @@ void __stdcall start(void) {
   if (test == NULL) {
     say("demo_caller_msvc: cannot load rueckgabe.dll\n");
     ExitProcess(1);
+  }
+  if (vba) {
+    ExitProcess(as_vba(test, text, (int)size) ? 0 : 1);
   }
   BSTR result = test(text);
   if (result == NULL) {

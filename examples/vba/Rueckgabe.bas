@@ -1,22 +1,31 @@
 Attribute VB_Name = "Rueckgabe"
 ' Calls test from rueckgabe.dll. Its result is bytes: the text, the tag
 ' " DLL Rückgabewert " (the u-umlaut is the single byte &HFC) and one "#"
-' for each byte of the text.
+' for each byte of the text (the count held in 16 bits: 32,768 bytes and
+' more get none, 65,537 get one, and so on).
 '
 ' Which function to use:
-' - Rueckgabewert(text), in VBA code and in worksheet formulas, on systems
-'   whose ANSI code page is Windows-1252 (Western European). VBA converts a
-'   Declare'd function's String with that code page on the way in, and the
-'   result back with it on the way out. With another code page the tag's
-'   &HFC becomes another character: the soft sign ChrW(&H44C) with 1251
-'   (Cyrillic); with 932 (Japanese) it and the "c" after it become one
-'   character.
-' - Rueckgabewert1252(text): the result Rueckgabewert gives on a Western
-'   system, on every system, also in formulas. The text is converted as
-'   Windows-1252: a character outside it becomes a similar letter or "?".
-' - RueckgabewertBytes(bytes): the exact bytes, in and out, for text in any
-'   code page. StrConv(text, vbFromUnicode) gives a String's bytes in the
-'   system's code page, StrConv(bytes, vbUnicode) a String from them.
+' - Rueckgabewert(text), in VBA code: the exact result on every system code
+'   page. The text goes to the DLL as bytes in the system's ANSI code page,
+'   as VBA converts a String for a Declare, so the run counts those bytes
+'   (a Japanese character is 2 bytes with 932, 3 with UTF-8) and a character
+'   that code page lacks becomes a similar one or "?". The text part comes
+'   back decoded with the same code page, the tag and the run as
+'   Windows-1252, which they are: Windows-1252, 1251 (Cyrillic), 932
+'   (Japanese) and UTF-8 (65001) systems all get " DLL Rückgabewert ".
+' - RueckgabewertZelle(text), in worksheet formulas (=RueckgabewertZelle(A1)):
+'   Rueckgabewert's result, or #VALUE! when it has more characters than the
+'   32,767 a cell holds (with Windows-1252, a text of more than 16,374
+'   characters), as Excel's own text functions do.
+' - Rueckgabewert1252(text): the text converted to Windows-1252 (a character
+'   outside it becomes a similar letter or "?") and the whole result read as
+'   Windows-1252, on every system.
+' - RueckgabewertBytes(bytes): the exact bytes, in and out, in a Byte array.
+'   StrConv(text, vbFromUnicode) gives a String's bytes in the system's
+'   code page.
+' All four raise error 7, "Out of memory", when the DLL could not make its
+' result. RueckgabeDemo prints Rueckgabewert("abc") in the Immediate window
+' (Ctrl+G): a first call to try the setup.
 '
 ' Windows does not look for a Declare's DLL in the workbook's folder: call
 ' LoadRueckgabe once before the first call, or put the DLL of Office's
@@ -27,7 +36,6 @@ Option Explicit
 ' RueckgabeTestBytes takes the bytes and gives the result as pointers, so
 ' that VBA converts neither.
 #If VBA7 Then
-    Private Declare PtrSafe Function RueckgabeTest Lib "rueckgabe.dll" Alias "test" (ByVal text As String) As String
     Private Declare PtrSafe Function RueckgabeTestBytes Lib "rueckgabe.dll" Alias "test" (ByVal text As LongPtr) As LongPtr
     Private Declare PtrSafe Function LoadLibraryW Lib "kernel32" (ByVal path As LongPtr) As LongPtr
     Private Declare PtrSafe Function SysStringByteLen Lib "oleaut32" (ByVal bstr As LongPtr) As Long
@@ -36,7 +44,6 @@ Option Explicit
     Private Declare PtrSafe Function WideCharToMultiByte Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal wide As LongPtr, ByVal wideCount As Long, ByVal bytes As LongPtr, ByVal byteCount As Long, ByVal defaultChar As LongPtr, ByVal usedDefault As LongPtr) As Long
     Private Declare PtrSafe Function MultiByteToWideChar Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal bytes As LongPtr, ByVal byteCount As Long, ByVal wide As LongPtr, ByVal wideCount As Long) As Long
 #Else
-    Private Declare Function RueckgabeTest Lib "rueckgabe.dll" Alias "test" (ByVal text As String) As String
     Private Declare Function RueckgabeTestBytes Lib "rueckgabe.dll" Alias "test" (ByVal text As Long) As Long
     Private Declare Function LoadLibraryW Lib "kernel32" (ByVal path As Long) As Long
     Private Declare Function SysStringByteLen Lib "oleaut32" (ByVal bstr As Long) As Long
@@ -47,21 +54,34 @@ Option Explicit
 #End If
 
 Private Const Windows1252 As Long = 1252
+' CP_ACP: the system's ANSI code page, which VBA converts a Declare's String
+' with.
+Private Const SystemCodePage As Long = 0
+' The DLL reads at most this many bytes of a text.
+Private Const MostTextBytes As Long = 16777216
+' The most characters a worksheet cell holds.
+Private Const CellCharacters As Long = 32767
+' Excel's #VALUE! (xlErrValue), which CVErr makes of it.
+Private Const ValueError As Long = 2015
 
 ' LoadRueckgabe folder loads x64\rueckgabe.dll or x86\rueckgabe.dll from the
 ' folder, as Office is 64- or 32-bit; the Declares above then find the loaded
 ' DLL. The folder: ThisWorkbook.Path in Excel, CurrentProject.Path in Access
 ' (from a Function that the AutoExec macro runs with RunCode), App.Path in VB6
-' (32-bit: x86\ is enough). A workbook on OneDrive or SharePoint has a web
-' address as its path, which is refused: pass a folder on this computer.
-' Raises the Windows error as an HRESULT, with its cause: &H8007007E (126)
-' when the file is not there, &H800700C1 (193) when it is not a DLL of
-' Office's bitness.
+' (32-bit: x86\ is enough). Raises error 5 for an empty folder (the path of a
+' workbook never saved) and for a web address (the path of a workbook on
+' OneDrive or SharePoint): pass a folder on this computer. Raises the Windows
+' error as an HRESULT, with its cause: &H8007007E (126) when the file is not
+' there, &H800700C1 (193) when it is not a DLL of Office's bitness.
 Public Sub LoadRueckgabe(ByVal folder As String)
     Dim path As String
     Dim bitness As String
     Dim failure As Long
     Dim cause As String
+    If Len(folder) = 0 Then
+        Err.Raise 5, "LoadRueckgabe", "LoadRueckgabe needs the folder that holds x86 and x64. " & _
+            "ThisWorkbook.Path is empty until the workbook is saved: save it first, beside those folders"
+    End If
     If LCase$(Left$(folder, 7)) = "http://" Or LCase$(Left$(folder, 8)) = "https://" Then
         Err.Raise 5, "LoadRueckgabe", "LoadRueckgabe needs a folder on this computer, not the web address " & _
             folder & ", the path of a workbook on OneDrive or SharePoint. Copy the folders x86 and x64 " & _
@@ -89,17 +109,34 @@ Public Sub LoadRueckgabe(ByVal folder As String)
     End If
 End Sub
 
-' Rueckgabewert("abc") = "abc DLL Rückgabewert ###" on a Western system.
-' Worksheets call this public wrapper, =Rueckgabewert(A1), never a Declare'd
-' function itself: a formula that calls one directly gets no ANSI conversion
-' of its String argument, while this wrapper's call from VBA code does.
-' Raises error 7, "Out of memory", when the DLL could not make its result,
-' which is never empty otherwise.
+' Rueckgabewert("abc") = "abc DLL Rückgabewert ###" on every system.
+' The text ends at its first ChrW(0), as the DLL reads it; the text part of
+' the result is that text in the system's code page, the DLL's bytes up to
+' the first 16 MiB of it.
 Public Function Rueckgabewert(ByVal text As String) As String
+    Dim bytes() As Byte
+    Dim result() As Byte
+    Dim textSize As Long
+    If InStr(text, vbNullChar) > 0 Then text = Left$(text, InStr(text, vbNullChar) - 1)
+    bytes = Encoded(text, SystemCodePage)
+    textSize = BytesIn(bytes)
+    If textSize > MostTextBytes Then textSize = MostTextBytes
+    result = RueckgabewertBytes(bytes)
+    Rueckgabewert = Decoded(result, 0, textSize, SystemCodePage) & _
+        Decoded(result, textSize, UBound(result) + 1 - textSize, Windows1252)
+End Function
+
+' =RueckgabewertZelle(A1) in a worksheet: Rueckgabewert's result, or #VALUE!
+' when a cell cannot hold it. VBA code that wants longer results calls
+' Rueckgabewert.
+Public Function RueckgabewertZelle(ByVal text As String) As Variant
     Dim result As String
-    result = RueckgabeTest(text)
-    If Len(result) = 0 Then Err.Raise 7, "Rueckgabewert"
-    Rueckgabewert = result
+    result = Rueckgabewert(text)
+    If Len(result) > CellCharacters Then
+        RueckgabewertZelle = CVErr(ValueError)
+    Else
+        RueckgabewertZelle = result
+    End If
 End Function
 
 ' RueckgabewertBytes(bytes) gives the result's bytes as the DLL made them:
@@ -146,19 +183,35 @@ End Function
 Public Function Rueckgabewert1252(ByVal text As String) As String
     Dim bytes() As Byte
     Dim result() As Byte
-    Dim byteSize As Long
-    Dim charCount As Long
-    Dim decoded As String
-    If Len(text) > 0 Then
-        byteSize = WideCharToMultiByte(Windows1252, 0, StrPtr(text), Len(text), 0, 0, 0, 0)
-        ReDim bytes(0 To byteSize - 1)
-        WideCharToMultiByte Windows1252, 0, StrPtr(text), Len(text), VarPtr(bytes(0)), byteSize, 0, 0
-    End If
+    bytes = Encoded(text, Windows1252)
     result = RueckgabewertBytes(bytes)
-    charCount = MultiByteToWideChar(Windows1252, 0, VarPtr(result(0)), UBound(result) + 1, 0, 0)
-    decoded = String$(charCount, vbNullChar)
-    MultiByteToWideChar Windows1252, 0, VarPtr(result(0)), UBound(result) + 1, StrPtr(decoded), charCount
-    Rueckgabewert1252 = decoded
+    Rueckgabewert1252 = Decoded(result, 0, UBound(result) + 1, Windows1252)
+End Function
+
+' The text's bytes in the code page, converted as VBA converts a Declare's
+' String: no flags, so a character the code page lacks becomes its best fit
+' or the code page's default character. None for an empty text.
+Private Function Encoded(ByVal text As String, ByVal codePage As Long) As Byte()
+    Dim bytes() As Byte
+    Dim byteSize As Long
+    If Len(text) > 0 Then
+        byteSize = WideCharToMultiByte(codePage, 0, StrPtr(text), Len(text), 0, 0, 0, 0)
+        ReDim bytes(0 To byteSize - 1)
+        WideCharToMultiByte codePage, 0, StrPtr(text), Len(text), VarPtr(bytes(0)), byteSize, 0, 0
+    End If
+    Encoded = bytes
+End Function
+
+' The byteCount bytes from bytes(first) on as text in the code page.
+Private Function Decoded(ByRef bytes() As Byte, ByVal first As Long, ByVal byteCount As Long, ByVal codePage As Long) As String
+    Dim charCount As Long
+    Dim text As String
+    If byteCount > 0 Then
+        charCount = MultiByteToWideChar(codePage, 0, VarPtr(bytes(first)), byteCount, 0, 0)
+        text = String$(charCount, vbNullChar)
+        MultiByteToWideChar codePage, 0, VarPtr(bytes(first)), byteCount, StrPtr(text), charCount
+    End If
+    Decoded = text
 End Function
 
 ' The number of bytes in an array; 0 for one never dimensioned, whose bounds
@@ -171,6 +224,8 @@ Undimensioned:
     BytesIn = 0
 End Function
 
+' Prints Rueckgabewert("abc") in the Immediate window: a first call to try
+' the setup, after LoadRueckgabe.
 Public Sub RueckgabeDemo()
     Debug.Print Rueckgabewert("abc")
 End Sub

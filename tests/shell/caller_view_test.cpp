@@ -46,7 +46,7 @@ void caller_view_cases(const library& under) {
       WideCharToMultiByte(kCodePage, 0, RUECKGABE_WIDE("abc"), -1, narrow_text, sizeof narrow_text, nullptr, nullptr);
   ok(narrow_size == 4, "abc in Windows-1252 is %d bytes with its NUL", narrow_size);
 
-  const BSTR result = under.fn(narrow_text);
+  const BSTR result = call(under, narrow_text);
   const auto bytes = static_cast<int>(result == nullptr ? 0 : SysStringByteLen(result));
   WCHAR back[32] = {};
   const int wide_size = MultiByteToWideChar(kCodePage, 0, reinterpret_cast<const char*>(result), bytes, back,

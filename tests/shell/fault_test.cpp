@@ -69,7 +69,7 @@ __attribute__((noinline)) DWORD call_guarded(test_fn fn, const char* text) {
 }  // namespace
 #endif
 
-void fault_cases() {
+void fault_cases(const library& /*none*/) {
 #if RUECKGABE_FAULT_CASES
   HMODULE module = LoadLibraryW(library_name());
   if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {

@@ -199,6 +199,43 @@ unsigned finish() {
   return failed == 0 && passed > 0 ? 0U : 1U;
 }
 
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+arguments program_arguments() {
+  const char* at = GetCommandLineA();
+  // The program's own name, quoted when it holds spaces.
+  if (*at == '"') {
+    for (++at; *at != '\0' && *at != '"'; ++at) {
+    }
+    if (*at == '"') {
+      ++at;
+    }
+  } else {
+    for (; *at != '\0' && !is_space(*at); ++at) {
+    }
+  }
+  return {at};
+}
+
+bool next_argument(arguments& from, char (&word)[64]) {
+  const char* at = from.rest;
+  for (; is_space(*at); ++at) {
+  }
+  size_t size = 0;
+  for (; *at != '\0' && !is_space(*at); ++at) {
+    if (size + 1 < sizeof word) {
+      word[size++] = *at;
+    }
+  }
+  word[size] = '\0';
+  from.rest = at;
+  return size != 0;
+}
+
 size_t text_size(const char* text) {
   size_t size = 0;
   while (text[size] != '\0') {

@@ -2,7 +2,7 @@
 // format, ...)`, told on stdout when it fails; `skip` says what was not run
 // and why; a context names the table row the checks that follow belong to.
 // The last line is `N passed, N failed` (and the skips, when there are
-// some), and the exit code is 0 only when nothing failed.
+// some), and the exit code is 0 only when nothing failed and something passed.
 //
 // Formats know %s, %c, %d, %u, %x (int width), %zu, %zx (size_t width) and
 // %p: what the checks here print, and nothing that needs 64-bit division on
@@ -10,6 +10,15 @@
 #pragma once
 
 #include <stddef.h>
+
+// 32-bit Windows starts a program or a thread on a stack aligned to four
+// bytes only; what runs there realigns it for the vector spills the
+// compiler may make.
+#if defined(__i386__)
+#define RUECKGABE_REALIGN __attribute__((force_align_arg_pointer))
+#else
+#define RUECKGABE_REALIGN
+#endif
 
 namespace rueckgabe::suite {
 
@@ -35,8 +44,19 @@ RUECKGABE_FORMAT(1) void trace(const char* format, ...);
 RUECKGABE_FORMAT(1) bool push_context(const char* format, ...);
 void pop_context();
 
-// The closing line; the process's exit code.
+// The closing line; the process's exit code: 1 when a check failed or none
+// was made (a group compiled out passes nothing), else 0.
 unsigned finish();
+
+// The program's arguments after its own name, read from the command line
+// the system holds (there is no C runtime to split it): words parted by
+// spaces and tabs, no quoting, since the programs here take only names.
+struct arguments {
+  const char* rest;
+};
+arguments program_arguments();
+// The next word into `word` (cut at its capacity); false when none is left.
+bool next_argument(arguments& from, char (&word)[64]);
 
 // One context for the life of a scope: `in_context(row, "length %zu", n);`.
 class context {

@@ -124,6 +124,7 @@ void calling_convention_cases(const library& under) {
     text[length] = '\0';
     const stdcall_probe probes[] = {call_by_hand<0>(under.fn, text), call_by_hand<4>(under.fn, text),
                                     call_by_hand<8>(under.fn, text), call_by_hand<12>(under.fn, text)};
+    heap_is_sound("after the calls by hand");
     unsigned offset = 0;
     for (const stdcall_probe& probe : probes) {
       in_context(row, "length %zu, stack off by %u", length, offset);
@@ -179,7 +180,7 @@ RUECKGABE_REALIGN DWORD WINAPI start_and_end(LPVOID argument) {
 // Thread start and end reach the entry point while the library is loaded;
 // neither they nor calls from the short-lived threads disturb anything.
 void thread_start_cases(const library& under) {
-  const BSTR before = under.fn("before");
+  const BSTR before = call(under, "before");
   constexpr int kRounds = 20;
   constexpr int kThreads = 8;
   for (int round = 0; round < kRounds; ++round) {

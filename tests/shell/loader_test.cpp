@@ -28,7 +28,7 @@ void results_outlive_the_library() {
     if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
       return;
     }
-    result = find_test(module)("abc");
+    result = call({module, find_test(module)}, "abc");
     FreeLibrary(module);
   }
   ok(!loaded(), "still loaded");
@@ -67,7 +67,7 @@ void works_away_from_its_preferred_base() {
 
 }  // namespace
 
-void loader_cases() {
+void loader_cases(const library& /*none*/) {
   if (!ok(!loaded(), "the library is loaded before the loader cases")) {
     return;
   }

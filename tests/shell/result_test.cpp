@@ -20,7 +20,7 @@ using testing::kRunCountEdges;
 
 void result_cases(const library& under) {
   call_gives(under, "abc", 3, "abc");
-  BSTR abc = under.fn("abc");
+  BSTR abc = call(under, "abc");
   ok(abc != nullptr && SysStringByteLen(abc) == 24, "abc is 24 bytes, not %u",
      abc == nullptr ? 0 : SysStringByteLen(abc));
   SysFreeString(abc);
@@ -37,8 +37,8 @@ void result_cases(const library& under) {
   every[255] = '\0';
   call_gives(under, every, 255, "every byte value untranslated");
 
-  BSTR first = under.fn("same");
-  BSTR second = under.fn("same");
+  BSTR first = call(under, "same");
+  BSTR second = call(under, "same");
   ok(first != nullptr && second != nullptr && first != second, "each call gives a distinct block: %p, %p",
      static_cast<void*>(first), static_cast<void*>(second));
   result_is(first, "same", 4, "the first of two equal calls");
@@ -46,10 +46,10 @@ void result_cases(const library& under) {
   SysFreeString(first);
   SysFreeString(second);
 
-  BSTR earlier = under.fn("earlier");
-  BSTR middle = under.fn("middle");
+  BSTR earlier = call(under, "earlier");
+  BSTR middle = call(under, "middle");
   SysFreeString(middle);
-  BSTR later = under.fn("later");
+  BSTR later = call(under, "later");
   result_is(earlier, "earlier", 7, "freeing one leaves the earlier intact");
   result_is(later, "later", 5, "freeing one leaves the later intact");
   SysFreeString(earlier);
@@ -63,7 +63,7 @@ void result_cases(const library& under) {
   for (const auto& each : kRunCountEdges) {
     in_context(row, "length %zu", each.length);
     letters(text, each.length);
-    const BSTR result = under.fn(text);
+    const BSTR result = call(under, text);
     const UINT got = result == nullptr ? 0 : SysStringByteLen(result);
     ok(got == each.length + kTagSize + each.run, "the run follows the 16-bit signed length: %u bytes", got);
     result_is(result, text, each.length, "run count edge");
@@ -79,7 +79,7 @@ void result_cases(const library& under) {
     fill(run, static_cast<char>(value), kGroupText);
     for (size_t at = kGroupNulFirst; at < kGroupNulEnd; ++at) {
       run[at] = '\0';
-      const BSTR result = under.fn(run);
+      const BSTR result = call(under, run);
       if (!ok(result_matches(result, run, at), "a NUL at %zu inside a group", at)) {
         result_is(result, run, at, "a NUL inside a group");
       }
@@ -101,7 +101,7 @@ void page_end_cases(const library& under) {
     char* text = buffer.end - length - 1;
     fill(text, 'z', length);
     text[length] = '\0';
-    const BSTR result = under.fn(text);
+    const BSTR result = call(under, text);
     if (!ok(result_matches(result, text, length), "a text of %zu bytes ending before a no-access page", length)) {
       result_is(result, text, length, "the same text");
     }
@@ -181,7 +181,7 @@ struct worker {
 RUECKGABE_REALIGN DWORD WINAPI calls(LPVOID argument) {
   auto* mine = static_cast<worker*>(argument);
   for (int i = 0; i < kCalls; ++i) {
-    const BSTR result = mine->under->fn(mine->text);
+    const BSTR result = call(*mine->under, mine->text);
     if (!result_matches(result, mine->text, mine->length)) {
       ++mine->wrong;
     }

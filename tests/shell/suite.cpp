@@ -104,8 +104,25 @@ bool result_is(BSTR result, const char* text, size_t length, const char* what) {
   return ok(at == size + 2, "%s: byte %zu of %zu is 0x%x", what, at, size, static_cast<unsigned>(bytes[at]));
 }
 
-bool call_gives(const library& under, const char* text, size_t length, const char* what) {
+bool heap_is_sound(const char* what) {
+  if (ok(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, "%s: the process heap is damaged", what)) {
+    return true;
+  }
+  // The group ends here: freeing or allocating on a damaged heap crashes
+  // or hangs inside the heap's own code, under its lock, which keeps even
+  // the system's crash handling from ending the process.
+  TerminateProcess(GetCurrentProcess(), finish());
+  return false;
+}
+
+BSTR call(const library& under, const char* text) {
   const BSTR result = under.fn(text);
+  heap_is_sound("a call of test");
+  return result;
+}
+
+bool call_gives(const library& under, const char* text, size_t length, const char* what) {
+  const BSTR result = call(under, text);
   const bool good = result_is(result, text, length, what);
   SysFreeString(result);
   return good;
@@ -170,37 +187,131 @@ bool force_path(HMODULE module, forced_path path) {
 #endif
 }
 
-unsigned run() {
-  const forced_path path = path_from_environment();
-  // Before the library is loaded for the rest: these cases load and unload it.
-  loader_cases();
-  fault_cases();
+// ARM64EC code is ARM64 code, with the ARM64 groups, though its compilers
+// define __x86_64__ too.
+#if defined(__aarch64__) || defined(_M_ARM64EC)
+constexpr char kArchitecture[] = "ARM64";
+#elif defined(__x86_64__)
+constexpr char kArchitecture[] = "x64";
+#else
+constexpr char kArchitecture[] = "x86";
+#endif
 
-  library under{LoadLibraryW(library_name()), nullptr};
+// Whether the group loads the library itself, before the suite holds it
+// loaded for the rest (which is when the code path is forced).
+enum class load { own, suite };
+
+struct group {
+  const char* name;
+  const char* architectures;
+  load loads;
+  void (*cases)(const library&);
+};
+
+// The groups, in the order a whole run takes them. tests/shell/CMakeLists.txt
+// reads this table as written, one row a line, and registers a test for each
+// row on the architectures it names (the suite-loaded ones again with SSE2
+// forced on x86 and x64); each test runs its group alone: `library_suite
+// NAME`. `--list` prints the names, which a test holds to the rows CMake read
+// and to the groups the sources hold.
+constexpr group kGroups[] = {
+    {"loader_cases", "x86 x64 ARM64", load::own, loader_cases},
+    {"fault_cases", "x64 ARM64", load::own, fault_cases},
+    {"export_cases", "x86 x64 ARM64", load::suite, export_cases},
+    {"path_cases", "x86 x64", load::suite, path_cases},
+    {"result_cases", "x86 x64 ARM64", load::suite, result_cases},
+    {"page_end_cases", "x86 x64 ARM64", load::suite, page_end_cases},
+    {"bound_cases", "x86 x64 ARM64", load::suite, bound_cases},
+    {"thread_cases", "x86 x64 ARM64", load::suite, thread_cases},
+    {"thread_start_cases", "x86 x64 ARM64", load::suite, thread_start_cases},
+    {"calling_convention_cases", "x86", load::suite, calling_convention_cases},
+    {"entry_point_cases", "x86 x64 ARM64", load::suite, entry_point_cases},
+    {"caller_view_cases", "x86 x64 ARM64", load::suite, caller_view_cases},
+    {"version_cases", "x86 x64 ARM64", load::suite, version_cases},
+};
+
+bool runs_here(const group& row) {
+  arguments words{row.architectures};
+  char word[64];
+  while (next_argument(words, word)) {
+    if (same_text(word, kArchitecture)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const group* group_named(const char* name) {
+  for (const group& row : kGroups) {
+    if (same_text(row.name, name)) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// Loads the library for the groups that take it, on the path the
+// environment names; false, having said why, when it cannot.
+bool load_library(library& under, forced_path path) {
+  under.module = LoadLibraryW(library_name());
   if (!ok(under.module != nullptr, "LoadLibrary rueckgabe.dll: error %u", static_cast<unsigned>(GetLastError()))) {
-    return finish();
+    return false;
   }
   under.fn = find_test(under.module);
   if (!ok(under.fn != nullptr, "GetProcAddress test: error %u", static_cast<unsigned>(GetLastError()))) {
-    return finish();
+    return false;
   }
   if (path == forced_path::refused || !force_path(under.module, path)) {
     trace("cannot force the code path named by RUECKGABE_TEST_PATH");
-    return 2;
+    return false;
   }
   trace("code path: %s", path == forced_path::sse2 ? "sse2 forced" : "system's choice");
+  return true;
+}
 
-  export_cases(under);
-  path_cases(under);
-  result_cases(under);
-  page_end_cases(under);
-  bound_cases(under);
-  thread_cases(under);
-  thread_start_cases(under);
-  calling_convention_cases(under);
-  entry_point_cases(under);
-  caller_view_cases(under);
-  version_cases(under);
+// Runs one group, loading the library first for a group that takes it.
+bool run_group(const group& row, library& under, forced_path path) {
+  if (row.loads == load::suite && under.module == nullptr && !load_library(under, path)) {
+    return false;
+  }
+  const library none{nullptr, nullptr};
+  row.cases(row.loads == load::suite ? under : none);
+  return true;
+}
+
+// No argument: every group that runs here, in turn. `--list`: the table's
+// names. Otherwise the groups named, each of which must run here.
+unsigned run() {
+  arguments given = program_arguments();
+  char word[64];
+  const forced_path path = path_from_environment();
+  library under{nullptr, nullptr};
+  if (!next_argument(given, word)) {
+    for (const group& row : kGroups) {
+      if (runs_here(row) && !run_group(row, under, path)) {
+        finish();
+        return 2;
+      }
+    }
+    return finish();
+  }
+  if (same_text(word, "--list")) {
+    for (const group& row : kGroups) {
+      trace("%s", row.name);
+    }
+    return 0;
+  }
+  do {
+    const group* row = group_named(word);
+    if (row == nullptr || !runs_here(*row)) {
+      trace("%s: no group of that name runs on %s (--list names the groups)", word, kArchitecture);
+      return 2;
+    }
+    if (!run_group(*row, under, path)) {
+      finish();
+      return 2;
+    }
+  } while (next_argument(given, word));
   return finish();
 }
 

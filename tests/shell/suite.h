@@ -9,15 +9,6 @@
 
 #include "harness.h"
 
-// 32-bit Windows starts a program or a thread on a stack aligned to four
-// bytes only; what runs there realigns it for the vector spills the
-// compiler may make.
-#if defined(__i386__)
-#define RUECKGABE_REALIGN __attribute__((force_align_arg_pointer))
-#else
-#define RUECKGABE_REALIGN
-#endif
-
 namespace rueckgabe::suite {
 
 // The system's UTF-16 texts are wchar_t in MinGW's headers and char16_t in
@@ -49,6 +40,14 @@ const IMAGE_NT_HEADERS* headers_of(HMODULE module);
 // Every mismatch is a failed check, told with `what`.
 bool result_is(BSTR result, const char* text, size_t length, const char* what);
 
+// Calls the library, then checks that the process heap, which the result
+// comes from, is still sound: a store past the result's end that faults
+// nothing shows there, before freeing the result could hide or trip on it.
+// A damaged heap ends the program with the closing line and status 1.
+BSTR call(const library& under, const char* text);
+// That check alone, for calls made by other means; `what` names the call.
+bool heap_is_sound(const char* what);
+
 // Calls the library and checks its result against the first `length` bytes
 // of `text`.
 bool call_gives(const library& under, const char* text, size_t length, const char* what);
@@ -70,9 +69,10 @@ guarded guard_after(size_t size);
 // `length` letters a..z and a NUL after them.
 void letters(char* text, size_t length);
 
-// The case groups, in the order the program runs them.
-void loader_cases();
-void fault_cases();
+// The case groups, the rows of the table in suite.cpp. The loader and fault
+// groups load the library themselves and are given none.
+void loader_cases(const library& none);
+void fault_cases(const library& none);
 void export_cases(const library& under);
 void path_cases(const library& under);
 void result_cases(const library& under);

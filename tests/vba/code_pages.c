@@ -1,22 +1,31 @@
 /*
- * Calls rueckgabe.dll's test the three ways the VBA module does, with what
- * the VBA runtime does around a Declare'd function reproduced:
- * - the String route (Rueckgabewert): VBA turns a ByVal String argument into
- *   bytes in the system's ANSI code page with a zero after them, and the
- *   returned BSTR's bytes into a String with the same code page;
+ * Calls rueckgabe.dll's test the ways the VBA module does, with what the
+ * VBA runtime and Windows do around it reproduced:
+ * - the module's Rueckgabewert: the text up to its first zero in the
+ *   system's ANSI code page (WideCharToMultiByte with CP_ACP and no flags,
+ *   which is how VBA converts a String for a Declare), the bytes route, the
+ *   result's first bytes (as many as the text had) decoded with CP_ACP and
+ *   the rest (the tag and the run) with 1252, no flags either way;
  * - the bytes route (RueckgabewertBytes): the bytes and a zero after them in
  *   a buffer of their own, the pointer to the result's bytes read with
  *   SysStringByteLen, the bytes copied out, the BSTR freed;
  * - the Windows-1252 route (Rueckgabewert1252): the bytes route between
- *   conversions with code page 1252.
- * The String route's results are those each code page gives; the other two
- * must be the same on every one.
+ *   conversions with code page 1252;
+ * - VBA's own String Declare (ByVal String in, String out), which the
+ *   module does not use: the result's bytes, tag and all, decoded with
+ *   CP_ACP. Its cases show what that would give each code page.
+ * Assumptions: no flags means best fit ("ä" becomes "a" with 1251) and the
+ * code page's default character ("?") for the rest on the way in, and
+ * U+FFFD (65001) or the code page's own choice (U+30FB for 932's lone lead
+ * byte) for bytes that are no character on the way out, as Wine's tables,
+ * made from Windows' own, give them. Rueckgabewert's results compare as
+ * characters, the user's text part, the tag and the run each exact.
  *
  * usage: vba_code_pages CODE_PAGE
- * CODE_PAGE is the ANSI code page the locale gives the process (1252, 1251
- * or 932): a system with another one fails. A line per case on standard
- * output, characters outside ASCII as <hex>, then a count; the exit code is
- * 0 only when every case came out as expected.
+ * CODE_PAGE is the ANSI code page the locale gives the process (1252, 1251,
+ * 932 or 65001): a system with another one fails. A line per case on
+ * standard output, characters outside ASCII as <hex>, then a count; the
+ * exit code is 0 only when every case came out as expected.
  */
 #include <windows.h>
 
@@ -33,13 +42,19 @@ typedef struct {
   unsigned char result[kRoom];
   unsigned char expected[kRoom];
   WCHAR wide[kRoom];
+  WCHAR wide_expected[kRoom];
   char line[8 * kRoom];
 } scratch;
+
+/* The code pages the cases know, in the order of their columns. */
+static const UINT kCodePages[] = {1252, 1251, 932, 65001};
+enum { kCodePageCount = sizeof kCodePages / sizeof kCodePages[0] };
 
 typedef struct {
   HANDLE out;
   test_fn test;
   UINT code_page;
+  int column;
   scratch* room;
   int passed;
   int failed;
@@ -50,28 +65,56 @@ static const unsigned char kTag[] =
     "ckgabewert ";
 enum { kTagSize = sizeof kTag - 1 };
 
-/* A text through the String route, and what it gives with each code page:
- * on the way in a character the code page lacks becomes a similar one or
- * "?"; on the way out the tag's 0xFC is "ü" with 1252, the soft sign U+044C
- * with 1251, and with 932 a lead byte whose pair with the "c" after it is no
- * character, U+30FB in its place. */
+/* A text through VBA's own String Declare, and what it gives with each code
+ * page: on the way in a character the code page lacks becomes a similar one
+ * or "?"; on the way out the tag's 0xFC is "ü" with 1252, the soft sign
+ * U+044C with 1251, with 932 a lead byte whose pair with the "c" after it
+ * is no character, U+30FB in its place, and with 65001 a byte that starts
+ * no UTF-8 sequence, U+FFFD. */
 typedef struct {
   const WCHAR* text;
-  const WCHAR* with_1252;
-  const WCHAR* with_1251;
-  const WCHAR* with_932;
+  const WCHAR* with[kCodePageCount];
 } string_case;
 
 static const string_case kStringCases[] = {
-    {L"abc", L"abc DLL R\u00FCckgabewert ###", L"abc DLL R\u044Cckgabewert ###", L"abc DLL R\u30FBkgabewert ###"},
-    {L"", L" DLL R\u00FCckgabewert ", L" DLL R\u044Cckgabewert ", L" DLL R\u30FBkgabewert "},
-    {L"\u00E4\u00F6\u00FC", L"\u00E4\u00F6\u00FC DLL R\u00FCckgabewert ###", L"aou DLL R\u044Cckgabewert ###",
-     L"aou DLL R\u30FBkgabewert ###"},
-    {L"\u041F\u0440\u0438\u0432\u0435\u0442", L"?????? DLL R\u00FCckgabewert ######",
-     L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u044Cckgabewert ######",
-     L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u30FBkgabewert ############"},
-    {L"\u65E5\u672C", L"?? DLL R\u00FCckgabewert ##", L"?? DLL R\u044Cckgabewert ##",
-     L"\u65E5\u672C DLL R\u30FBkgabewert ####"},
+    {L"abc",
+     {L"abc DLL R\u00FCckgabewert ###", L"abc DLL R\u044Cckgabewert ###", L"abc DLL R\u30FBkgabewert ###",
+      L"abc DLL R\uFFFDckgabewert ###"}},
+    {L"",
+     {L" DLL R\u00FCckgabewert ", L" DLL R\u044Cckgabewert ", L" DLL R\u30FBkgabewert ", L" DLL R\uFFFDckgabewert "}},
+    {L"\u00E4\u00F6\u00FC",
+     {L"\u00E4\u00F6\u00FC DLL R\u00FCckgabewert ###", L"aou DLL R\u044Cckgabewert ###",
+      L"aou DLL R\u30FBkgabewert ###", L"\u00E4\u00F6\u00FC DLL R\uFFFDckgabewert ######"}},
+    {L"\u041F\u0440\u0438\u0432\u0435\u0442",
+     {L"?????? DLL R\u00FCckgabewert ######", L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u044Cckgabewert ######",
+      L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u30FBkgabewert ############",
+      L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\uFFFDckgabewert ############"}},
+    {L"\u65E5\u672C",
+     {L"?? DLL R\u00FCckgabewert ##", L"?? DLL R\u044Cckgabewert ##", L"\u65E5\u672C DLL R\u30FBkgabewert ####",
+      L"\u65E5\u672C DLL R\uFFFDckgabewert ######"}},
+};
+
+/* A text through the module's Rueckgabewert, and for each code page the
+ * text part it gives back and the bytes the run counts: the text as that
+ * code page holds it, then the tag and the run, exact on every one. */
+typedef struct {
+  const WCHAR* text;
+  const WCHAR* part[kCodePageCount];
+  int bytes[kCodePageCount];
+} value_case;
+
+static const value_case kValueCases[] = {
+    {L"abc", {L"abc", L"abc", L"abc", L"abc"}, {3, 3, 3, 3}},
+    {L"", {L"", L"", L"", L""}, {0, 0, 0, 0}},
+    {L"\u041F\u0440\u0438",
+     {L"???", L"\u041F\u0440\u0438", L"\u041F\u0440\u0438", L"\u041F\u0440\u0438"},
+     {3, 3, 6, 6}},
+    {L"\u65E5\u672C", {L"??", L"??", L"\u65E5\u672C", L"\u65E5\u672C"}, {2, 2, 4, 6}},
+    {L"Gr\u00FC\u00DFe", {L"Gr\u00FC\u00DFe", L"Gru?e", L"Gruse", L"Gr\u00FC\u00DFe"}, {5, 5, 5, 7}},
+    {L" DLL R\u00FCckgabewert ",
+     {L" DLL R\u00FCckgabewert ", L" DLL Ruckgabewert ", L" DLL Ruckgabewert ", L" DLL R\u00FCckgabewert "},
+     {18, 18, 18, 19}},
+    {L"\u20AC", {L"\u20AC", L"\u20AC", L"?", L"\u20AC"}, {1, 1, 1, 3}},
 };
 
 /* A text through the Windows-1252 route, and what it gives on every system. */
@@ -240,6 +283,39 @@ static int fixed_route(const run* at, const WCHAR* text, WCHAR* out, int room) {
   return got < 0 ? -1 : MultiByteToWideChar(1252, 0, (const char*)result, got, out, room);
 }
 
+/* What Rueckgabewert does. Gives the result's length in out, or -1. */
+static int value_route(const run* at, const WCHAR* text, WCHAR* out, int room) {
+  unsigned char* bytes = at->room->text;
+  unsigned char* result = at->room->result;
+  int length = wide_length(text);
+  int size = length == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, text, length, (char*)bytes, kRoom, NULL, NULL);
+  int got = bytes_route(at, bytes, size, result, kRoom);
+  if (got < size) {
+    return -1;
+  }
+  int part = size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, (const char*)result, size, out, room);
+  int rest = MultiByteToWideChar(1252, 0, (const char*)result + size, got - size, out + part, room - part);
+  return rest == 0 ? -1 : part + rest;
+}
+
+/* The text part, the tag as characters and a "#" for each of the bytes. */
+static const WCHAR* expected_value(const run* at, const WCHAR* part, int bytes) {
+  static const WCHAR kWideTag[] = L" DLL R\u00FCckgabewert ";
+  WCHAR* out = at->room->wide_expected;
+  int length = 0;
+  for (int i = 0; part[i] != 0; ++i) {
+    out[length++] = part[i];
+  }
+  for (int i = 0; kWideTag[i] != 0; ++i) {
+    out[length++] = kWideTag[i];
+  }
+  for (int i = 0; i < bytes; ++i) {
+    out[length++] = L'#';
+  }
+  out[length] = 0;
+  return out;
+}
+
 static int same_wide(const WCHAR* got, int length, const WCHAR* expected) {
   if (length != wide_length(expected)) {
     return 0;
@@ -342,9 +418,14 @@ static UINT last_number(const char* line) {
 }
 
 static int run_cases(void) {
-  run at = {GetStdHandle(STD_OUTPUT_HANDLE), NULL, last_number(GetCommandLineA()), NULL, 0, 0};
-  if (at.code_page != 1252 && at.code_page != 1251 && at.code_page != 932) {
-    write_text(&at, "usage: vba_code_pages 1252|1251|932\n");
+  run at = {GetStdHandle(STD_OUTPUT_HANDLE), NULL, last_number(GetCommandLineA()), -1, NULL, 0, 0};
+  for (int i = 0; i < kCodePageCount; ++i) {
+    if (kCodePages[i] == at.code_page) {
+      at.column = i;
+    }
+  }
+  if (at.column < 0) {
+    write_text(&at, "usage: vba_code_pages 1252|1251|932|65001\n");
     return 2;
   }
   char line[96];
@@ -365,12 +446,15 @@ static int run_cases(void) {
     return 1;
   }
 
+  for (size_t i = 0; i < sizeof kValueCases / sizeof kValueCases[0]; ++i) {
+    const value_case* one = &kValueCases[i];
+    const WCHAR* expected = expected_value(&at, one->part[at.column], one->bytes[at.column]);
+    check_text(&at, "Rueckgabewert", one->text, expected, value_route(&at, one->text, at.room->wide, kRoom));
+  }
   for (size_t i = 0; i < sizeof kStringCases / sizeof kStringCases[0]; ++i) {
     const string_case* one = &kStringCases[i];
-    const WCHAR* expected = at.code_page == 1252   ? one->with_1252
-                            : at.code_page == 1251 ? one->with_1251
-                                                   : one->with_932;
-    check_text(&at, "String", one->text, expected, string_route(&at, one->text, at.room->wide, kRoom));
+    check_text(&at, "VBA's String Declare", one->text, one->with[at.column],
+               string_route(&at, one->text, at.room->wide, kRoom));
   }
   for (size_t i = 0; i < sizeof kBytesCases / sizeof kBytesCases[0]; ++i) {
     check_bytes(&at, &kBytesCases[i]);
