@@ -260,11 +260,15 @@ rueckgabe_wine_session_stop() {
 # ---------------------------------------------------------------------------
 
 # rueckgabe_presets
-# Prints every preset that runs here, in order, as the everything workflow
-# (cmake/RueckgabeWorkflow.cmake) reads them from CMake: those with a test
-# preset. Run from the checkout's root.
+# Prints every preset that runs here on one line, in CMakePresets.json's
+# order: those CMake lists with a test preset (its listing leaves out the
+# ones whose condition fails on this host). Run from the checkout's root;
+# status 1 when CMake lists none.
 rueckgabe_presets() {
-  cmake --preset everything >/dev/null && cat build/everything/presets.txt
+  local listing names
+  listing=$(cmake --list-presets=test) || return 1
+  names=$(sed -n 's/^ *"\([^"]*\)".*/\1/p' <<<"$listing" | paste -sd ' ')
+  [ -n "$names" ] && echo "$names"
 }
 
 # rueckgabe_ctest ARGS...
