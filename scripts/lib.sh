@@ -211,6 +211,25 @@ rueckgabe_wine_session_stop() {
 }
 
 # ---------------------------------------------------------------------------
+# The release facts
+# ---------------------------------------------------------------------------
+
+# rueckgabe_version ROOT
+# Prints the project's version, as the project() line of ROOT/CMakeLists.txt
+# states it; status 1 when it states none.
+rueckgabe_version() {
+  sed -n 's/^project(rueckgabe VERSION \([0-9.]*\).*/\1/p' "$1/CMakeLists.txt" | grep .
+}
+
+# rueckgabe_architectures ROOT
+# Prints the rows of ROOT/package/architectures, one a line, each field
+# parted from the next by "|" alone: read them with
+#   IFS='|' read -r word preset kit words processes
+rueckgabe_architectures() {
+  sed -e '/^#/d' -e '/^ *$/d' -e 's/ *| */|/g' -e 's/ *$//' "$1/package/architectures"
+}
+
+# ---------------------------------------------------------------------------
 # CTest: a run that leaves the record scripts/skip-reasons reads
 # ---------------------------------------------------------------------------
 
