@@ -6,7 +6,8 @@
 #include "forced_path.h"
 #include "guarded_buffer.h"
 #include "paths.h"
-#include "under_test.h"
+#include "bstr_owner.h"
+#include "contract.h"
 
 #include <platform_host.h>
 
@@ -21,7 +22,9 @@
 
 namespace rueckgabe::testing {
 
+namespace {
 unique_bstr call_under_test(const char* text) { return unique_bstr(compose(text)); }
+}  // namespace
 
 // Only x86 has a path to force; elsewhere the one path runs, and a test run
 // asking for SSE2 is refused rather than passed on another path.
@@ -151,7 +154,7 @@ TEST(bounded_length, reads_past_the_nul_without_racing_a_neighbours_writes) {
         std::this_thread::yield();
       }
       EXPECT_EQ(each.scan(bytes.data(), kScanLimit), length) << each.name << " length " << length;
-      EXPECT_EQ(SysStringByteLen(call_under_test(bytes.data()).get()), length + 18 + length) << "length " << length;
+      EXPECT_EQ(SysStringByteLen(call_under_test(bytes.data()).get()), length + RUECKGABE_TAG_SIZE + length) << "length " << length;
       neighbour.join();
     }
   }

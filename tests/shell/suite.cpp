@@ -23,87 +23,6 @@ const IMAGE_NT_HEADERS* headers_of(HMODULE module) {
   return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
 }
 
-namespace {
-
-size_t run_of(size_t length) {
-  const auto count = static_cast<short>(static_cast<unsigned short>(length & 0xFFFF));
-  return count > 0 ? static_cast<size_t>(count) : 0;
-}
-
-// The first place where the result differs from what it must be, or `size`
-// (the whole) when it does not.
-size_t first_difference(const unsigned char* bytes, const char* text, size_t length) {
-  // Eight bytes at a time while they agree: the 16 MiB cases compare a lot.
-  size_t at = 0;
-  for (; at + 8 <= length; at += 8) {
-    unsigned long long got = 0;
-    unsigned long long want = 0;
-    __builtin_memcpy(&got, bytes + at, sizeof got);
-    __builtin_memcpy(&want, text + at, sizeof want);
-    if (got != want) {
-      break;
-    }
-  }
-  for (; at < length; ++at) {
-    if (bytes[at] != static_cast<unsigned char>(text[at])) {
-      return at;
-    }
-  }
-  for (size_t i = 0; i < kTagSize; ++i) {
-    if (bytes[length + i] != static_cast<unsigned char>(kTag[i])) {
-      return length + i;
-    }
-  }
-  const size_t run = run_of(length);
-  for (size_t i = 0; i < run; ++i) {
-    if (bytes[length + kTagSize + i] != '#') {
-      return length + kTagSize + i;
-    }
-  }
-  const size_t size = length + kTagSize + run;
-  if (bytes[size] != 0) {
-    return size;
-  }
-  if (bytes[size + 1] != 0) {
-    return size + 1;
-  }
-  return size + 2;
-}
-
-UINT count_ahead(const unsigned char* bytes) {
-  return static_cast<UINT>(bytes[-4]) | static_cast<UINT>(bytes[-3]) << 8U | static_cast<UINT>(bytes[-2]) << 16U |
-         static_cast<UINT>(bytes[-1]) << 24U;
-}
-
-}  // namespace
-
-bool result_matches(BSTR result, const char* text, size_t length) {
-  if (result == nullptr) {
-    return false;
-  }
-  const size_t size = length + kTagSize + run_of(length);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(result);
-  return SysStringByteLen(result) == size && count_ahead(bytes) == size &&
-         first_difference(bytes, text, length) == size + 2;
-}
-
-bool result_is(BSTR result, const char* text, size_t length, const char* what) {
-  if (!ok(result != nullptr, "%s: the result is null", what)) {
-    return false;
-  }
-  const size_t size = length + kTagSize + run_of(length);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(result);
-  const UINT got = SysStringByteLen(result);
-  bool good = ok(got == size, "%s: %u bytes, not %zu", what, got, size);
-  good = ok(count_ahead(bytes) == size, "%s: the count ahead is %u, not %zu", what, count_ahead(bytes), size) && good;
-  if (!good) {
-    return false;
-  }
-  // The bytes, the tag, the run and the two zero bytes after it.
-  const size_t at = first_difference(bytes, text, length);
-  return ok(at == size + 2, "%s: byte %zu of %zu is 0x%x", what, at, size, static_cast<unsigned>(bytes[at]));
-}
-
 bool heap_is_sound(const char* what) {
   if (ok(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, "%s: the process heap is damaged", what)) {
     return true;
@@ -119,13 +38,6 @@ BSTR call(const library& under, const char* text) {
   const BSTR result = under.fn(text);
   heap_is_sound("a call of test");
   return result;
-}
-
-bool call_gives(const library& under, const char* text, size_t length, const char* what) {
-  const BSTR result = call(under, text);
-  const bool good = result_is(result, text, length, what);
-  SysFreeString(result);
-  return good;
 }
 
 char* allocate(size_t size) {
@@ -152,11 +64,41 @@ guarded guard_after(size_t size) {
   return {base, base + body};
 }
 
-void letters(char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    text[i] = static_cast<char>('a' + i % 26);
+void release(const guarded& buffer) { release(buffer.base); }
+
+namespace {
+
+struct thread_start {
+  void (*body)(void*);
+  void* argument;
+};
+
+RUECKGABE_REALIGN DWORD WINAPI run_body(LPVOID argument) {
+  const auto* start = static_cast<const thread_start*>(argument);
+  start->body(start->argument);
+  return 0;
+}
+
+}  // namespace
+
+bool run_in_threads(int count, void (*body)(void*), void* const* arguments) {
+  constexpr int kMost = 64;
+  thread_start starts[kMost];
+  HANDLE handles[kMost];
+  bool all = count <= kMost;
+  const int started = all ? count : 0;
+  for (int t = 0; t < started; ++t) {
+    starts[t] = {body, arguments[t]};
+    handles[t] = CreateThread(nullptr, 0, run_body, &starts[t], 0, nullptr);
+    all = handles[t] != nullptr && all;
   }
-  text[length] = '\0';
+  for (int t = 0; t < started; ++t) {
+    if (handles[t] != nullptr) {
+      WaitForSingleObject(handles[t], INFINITE);
+      CloseHandle(handles[t]);
+    }
+  }
+  return all;
 }
 
 namespace {
