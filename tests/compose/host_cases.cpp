@@ -31,7 +31,7 @@ std::string contexts[kDepth];
 int depth = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-std::string formatted(const char* format, std::va_list args) {
+__attribute__((format(printf, 1, 0))) std::string formatted(const char* format, std::va_list args) {
   char text[1024];
   (void)std::vsnprintf(text, sizeof text, format, args);
   return text;

@@ -96,8 +96,10 @@ bool result_is(BSTR result, const char* text, size_t length, const char* what) {
     return false;
   }
   // The bytes, the tag, the run and the two zero bytes after it.
+  // No byte past the block is read, even to tell a passing check.
   const size_t at = first_difference(bytes, text, length);
-  return ok(at == size + 2, "%s: byte %zu of %zu is 0x%x", what, at, size, static_cast<unsigned>(bytes[at]));
+  return ok(at == size + 2, "%s: byte %zu of %zu is 0x%x", what, at, size,
+            at < size + 2 ? static_cast<unsigned>(bytes[at]) : 0U);
 }
 
 bool call_gives(const library& under, const char* text, size_t length, const char* what) {
