@@ -21,6 +21,7 @@
 
 #include <oleauto.h>
 
+#include "contract.h"
 #include "feature_answer.h"
 #include "ratio_table.h"
 
@@ -69,9 +70,7 @@ double median(std::vector<double> values) {
 std::string expected(std::size_t length) {
   const std::size_t kept = std::min<std::size_t>(length, std::size_t{1} << 24);
   std::string want(kept, 'b');
-  want +=
-      " DLL R\xFC"
-      "ckgabewert ";
+  want += RUECKGABE_TAG;
   want.append(rueckgabe::bench::final_size(length) - want.size(), '#');
   return want;
 }

@@ -22,6 +22,22 @@
 
 namespace rueckgabe::testing {
 
+// The tests' statement of the result (contract.h) is the library's own.
+constexpr bool contract_tag_is_the_librarys() {
+  constexpr char kContract[] = RUECKGABE_TAG;
+  if (sizeof kContract - 1 != sizeof kTag) {
+    return false;
+  }
+  for (std::size_t i = 0; i < sizeof kTag; ++i) {
+    if (kContract[i] != kTag[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(contract_tag_is_the_librarys(), "tests/support/contract.h states another tag than compose/compose.h");
+static_assert(RUECKGABE_INPUT_BOUND == kScanLimit, "tests/support/contract.h states another bound than compose/compose.h");
+
 namespace {
 unique_bstr call_under_test(const char* text) { return unique_bstr(compose(text)); }
 }  // namespace
