@@ -3,14 +3,16 @@
 // folder as any caller loads it. It links only the system's DLLs, so it runs
 // where no C or C++ runtime exists for the target.
 //
-// RUECKGABE_TEST_PATH names the code path it holds the library to: unset or
-// "system" leaves the system's answer to the feature question; "sse2" (x86
-// and x64) answers "no AVX2" for the library alone and traps the AVX2 path's
-// code, so the SSE2 path runs on any CPU and the AVX2 one provably does not.
+// RUECKGABE_TEST_PATH names the code path it holds the library to
+// (path_rows.h): unset or "system" leaves the system's answer to the feature
+// question; a row's name answers "no" for the library alone to the features
+// of every row above it and traps their code, so that path runs on any CPU
+// and the wider ones provably do not.
 #include "suite.h"
 
-#include "avx2_trap.h"
 #include "feature_answer.h"
+#include "path_rows.h"
+#include "path_trap.h"
 
 namespace rueckgabe::suite {
 
@@ -103,30 +105,30 @@ bool run_in_threads(int count, void (*body)(void*), void* const* arguments) {
 
 namespace {
 
-enum class forced_path { system, sse2, refused };
-
-forced_path path_from_environment() {
-  char name[16];
+int path_from_environment() {
+  char name[testing::kNameRoom];
   const DWORD size = GetEnvironmentVariableA("RUECKGABE_TEST_PATH", name, sizeof name);
-  if (size == 0 || (size < sizeof name && same_text(name, "system"))) {
-    return forced_path::system;
+  if (size >= sizeof name) {
+    return testing::kNoSuchPath;
   }
-  if (size < sizeof name && same_text(name, "sse2")) {
-    return forced_path::sse2;
-  }
-  return forced_path::refused;
+  return testing::forced_row(size == 0 ? nullptr : name);
 }
 
 // The answer to the feature question, installed in the loaded library's
-// import slot; on ARM64 the library asks nothing and has but one path.
-bool force_path(HMODULE module, forced_path path) {
-#if defined(__i386__) || defined(__x86_64__)
-  const bool sse2 = path == forced_path::sse2;
-  return testing::answer_features_for(module, sse2) && (!sse2 || testing::trap_avx2_path(module));
-#else
-  (void)module;
-  return path == forced_path::system;
-#endif
+// import slot where there is a question (more than one row): the rows above
+// the forced one denied and their code trapped.
+bool force_path(HMODULE module, int row) {
+  if (testing::kRows.count == 1) {
+    return true;
+  }
+  unsigned long denied[testing::kMostRows];
+  const char* names[testing::kMostRows];
+  int above = 0;
+  for (; above < row; ++above) {
+    denied[above] = testing::kRows.rows[above].feature;
+    names[above] = testing::kRows.rows[above].name;
+  }
+  return testing::answer_features_for(module, denied, above) && (above == 0 || testing::trap_paths(module, names, above));
 }
 
 #if defined(__aarch64__)
@@ -192,7 +194,7 @@ const group* group_named(const char* name) {
 
 // Loads the library for the groups that take it, on the path the
 // environment names; false, having said why, when it cannot.
-bool load_library(library& under, forced_path path) {
+bool load_library(library& under, int path) {
   under.module = LoadLibraryW(library_name());
   if (!ok(under.module != nullptr, "LoadLibrary rueckgabe.dll: error %u", static_cast<unsigned>(GetLastError()))) {
     return false;
@@ -201,16 +203,20 @@ bool load_library(library& under, forced_path path) {
   if (!ok(under.fn != nullptr, "GetProcAddress test: error %u", static_cast<unsigned>(GetLastError()))) {
     return false;
   }
-  if (path == forced_path::refused || !force_path(under.module, path)) {
+  if (path == testing::kNoSuchPath || !force_path(under.module, path)) {
     trace("cannot force the code path named by RUECKGABE_TEST_PATH");
     return false;
   }
-  trace("code path: %s", path == forced_path::sse2 ? "sse2 forced" : "system's choice");
+  if (path == testing::kSystemsChoice) {
+    trace("code path: system's choice");
+  } else {
+    trace("code path: %s forced", testing::kRows.rows[path].name);
+  }
   return true;
 }
 
 // Runs one group, loading the library first for a group that takes it.
-bool run_group(const group& row, library& under, forced_path path) {
+bool run_group(const group& row, library& under, int path) {
   if (row.loads == load::suite && under.module == nullptr && !load_library(under, path)) {
     return false;
   }
@@ -224,7 +230,7 @@ bool run_group(const group& row, library& under, forced_path path) {
 unsigned run() {
   arguments given = program_arguments();
   char word[64];
-  const forced_path path = path_from_environment();
+  const int path = path_from_environment();
   library under{nullptr, nullptr};
   if (!next_argument(given, word)) {
     for (const group& row : kGroups) {
