@@ -152,8 +152,8 @@ struct group {
 
 // The groups, in the order a whole run takes them. tests/shell/CMakeLists.txt
 // reads this table as written, one row a line, and registers a test for each
-// row on the architectures it names (the suite-loaded ones again with SSE2
-// forced on x86 and x64); each test runs its group alone: `library_suite
+// row on the architectures it names (the suite-loaded ones again on each
+// narrower code path, forced); each test runs its group alone: `library_suite
 // NAME`. `--list` prints the names, which a test holds to the rows CMake read
 // and to the groups the sources hold.
 constexpr group kGroups[] = {
