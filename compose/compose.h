@@ -12,9 +12,10 @@ namespace rueckgabe {
 inline constexpr std::size_t kScanLimit = std::size_t{1} << 24;
 
 // " DLL R\xFC" "ckgabewert ": the u-umlaut is the single Windows-1252 byte,
-// never translated. Here rather than in compose.cpp so that the tests' own
-// statement of it (tests/support/contract.h) is checked against this one.
-inline constexpr char kTag[] = {' ', 'D', 'L', 'L', ' ', 'R', '\xFC', 'c', 'k', 'g', 'a', 'b', 'e', 'w', 'e', 'r', 't', ' '};
+// never translated. Here so that the tests' own statement of it
+// (tests/support/contract.h) is checked against this one; not inline, so
+// that compose.cpp keeps its own copy where the image always had it.
+constexpr char kTag[] = {' ', 'D', 'L', 'L', ' ', 'R', '\xFC', 'c', 'k', 'g', 'a', 'b', 'e', 'w', 'e', 'r', 't', ' '};
 
 // The returned byte string belongs to the caller (SysFreeString). It is whole
 // or it is null: null only when storage ran out, since a result always holds
