@@ -1,8 +1,8 @@
 // Host-only checks of the composition: what happens when storage runs out,
 // the bounded scan under limits other than the shipped one, and copy and
 // fill on each path.
-#include "bstr_owner.h"
 #include "compose.h"
+#include "bstr_owner.h"
 #include "contract.h"
 #include "expected.h"
 #include "guarded_buffer.h"
@@ -37,7 +37,8 @@ constexpr bool contract_tag_is_the_librarys() {
   return true;
 }
 static_assert(contract_tag_is_the_librarys(), "tests/support/contract.h states another tag than compose/compose.h");
-static_assert(RUECKGABE_INPUT_BOUND == kScanLimit, "tests/support/contract.h states another bound than compose/compose.h");
+static_assert(RUECKGABE_INPUT_BOUND == kScanLimit,
+              "tests/support/contract.h states another bound than compose/compose.h");
 
 namespace {
 
@@ -158,7 +159,8 @@ TEST(bounded_length, reads_past_the_nul_without_racing_a_neighbours_writes) {
         std::this_thread::yield();
       }
       EXPECT_EQ(each.scan(bytes.data(), kScanLimit), length) << each.name << " length " << length;
-      EXPECT_EQ(SysStringByteLen(call_under_test(bytes.data()).get()), length + RUECKGABE_TAG_SIZE + length) << "length " << length;
+      EXPECT_EQ(SysStringByteLen(call_under_test(bytes.data()).get()), length + RUECKGABE_TAG_SIZE + length)
+          << "length " << length;
       neighbour.join();
     }
   }

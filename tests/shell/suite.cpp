@@ -128,7 +128,8 @@ bool force_path(HMODULE module, int row) {
     denied[above] = testing::kRows.rows[above].feature;
     names[above] = testing::kRows.rows[above].name;
   }
-  return testing::answer_features_for(module, denied, above) && (above == 0 || testing::trap_paths(module, names, above));
+  return testing::answer_features_for(module, denied, above) &&
+         (above == 0 || testing::trap_paths(module, names, above));
 }
 
 #if defined(__aarch64__)
