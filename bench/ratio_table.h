@@ -2,7 +2,9 @@
 // floor allocates, and the table they print.
 #pragma once
 
-#include "contract.h"
+// By its path from here: clang-tidy reads this header with no build of the
+// host benchmark to give it include folders.
+#include "../tests/support/contract.h"
 
 #include <cstdint>
 #include <cstdio>

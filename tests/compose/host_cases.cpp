@@ -41,6 +41,7 @@ std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE))
 
 }  // namespace
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): the harness's printf-style checks
 bool check(const char* file, int line, bool good, const char* format, ...) {
   if (good) {
     return true;
@@ -57,6 +58,7 @@ bool check(const char* file, int line, bool good, const char* format, ...) {
   return false;
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 bool push_context(const char* format, ...) {
   std::va_list args;
   va_start(args, format);

@@ -84,7 +84,8 @@ bool result_matches(BSTR result, const char* text, size_t length) {
 }
 
 bool result_is(BSTR result, const char* text, size_t length, const char* what) {
-  if (!ok(result != nullptr, "%s: the result is null", what)) {
+  if (result == nullptr) {
+    ok(false, "%s: the result is null", what);
     return false;
   }
   const size_t size = length + kTagSize + rueckgabe_run_of(length);
@@ -103,7 +104,7 @@ bool result_is(BSTR result, const char* text, size_t length, const char* what) {
 }
 
 bool call_gives(const library& under, const char* text, size_t length, const char* what) {
-  const BSTR result = call(under, text);
+  BSTR result = call(under, text);
   const bool good = result_is(result, text, length, what);
   SysFreeString(result);
   return good;
@@ -162,10 +163,14 @@ void result_cases(const library& under) {
     longest = each.length > longest ? each.length : longest;
   }
   char* text = allocate(longest + 1);
+  if (text == nullptr) {
+    ok(false, "%zu bytes", longest + 1);
+    return;
+  }
   for (const auto& each : kRunCountEdges) {
     in_context(row, "length %zu", each.length);
     letters(text, each.length);
-    const BSTR result = call(under, text);
+    BSTR result = call(under, text);
     const UINT got = result == nullptr ? 0 : SysStringByteLen(result);
     ok(got == each.length + kTagSize + each.run, "the run follows the 16-bit signed length: %u bytes", got);
     result_is(result, text, each.length, "run count edge");
@@ -176,12 +181,16 @@ void result_cases(const library& under) {
   // A NUL anywhere in a long run, followed by more text: found inside a
   // group, not only in a group's last block, whatever the other bytes are.
   char* run = allocate(kGroupText + 1);
+  if (run == nullptr) {
+    ok(false, "%zu bytes", kGroupText + 1);
+    return;
+  }
   for (const unsigned char value : kGroupFill) {
     in_context(row, "fill 0x%x", static_cast<unsigned>(value));
     fill(run, static_cast<char>(value), kGroupText);
     for (size_t at = kGroupNulFirst; at < kGroupNulEnd; ++at) {
       run[at] = '\0';
-      const BSTR result = call(under, run);
+      BSTR result = call(under, run);
       if (!ok(result_matches(result, run, at), "a NUL at %zu inside a group", at)) {
         result_is(result, run, at, "a NUL inside a group");
       }
@@ -198,14 +207,15 @@ void result_cases(const library& under) {
 // block past the NUL's page faults here.
 void page_end_cases(const library& under) {
   const guarded buffer = guard_after(kPageEndLongest + 1);
-  if (!ok(buffer.base != nullptr, "a guarded buffer of %zu bytes", kPageEndLongest + 1)) {
+  if (buffer.base == nullptr) {
+    ok(false, "a guarded buffer of %zu bytes", kPageEndLongest + 1);
     return;
   }
   auto one = [&](size_t length) {
     char* text = buffer.end - length - 1;
     fill(text, 'z', length);
     text[length] = '\0';
-    const BSTR result = call(under, text);
+    BSTR result = call(under, text);
     if (!ok(result_matches(result, text, length), "a text of %zu bytes ending before a no-access page", length)) {
       result_is(result, text, length, "the same text");
     }
@@ -231,7 +241,8 @@ void bound_cases(const library& under) {
   constexpr size_t kNoNul = 0;
   constexpr size_t kMost = kPastTheBound[sizeof kPastTheBound / sizeof kPastTheBound[0] - 1];
   char* text = allocate(kInputBound + kMost + 1);
-  if (!ok(text != nullptr, "%zu bytes", kInputBound + kMost + 1)) {
+  if (text == nullptr) {
+    ok(false, "%zu bytes", kInputBound + kMost + 1);
     return;
   }
   fill(text, 'w', kInputBound + kMost);
@@ -244,7 +255,8 @@ void bound_cases(const library& under) {
   release(text);
 
   const guarded buffer = guard_after(kInputBound + kMost + kLineBytes);
-  if (!ok(buffer.base != nullptr, "a guarded buffer of %zu bytes", kInputBound + kMost + kLineBytes)) {
+  if (buffer.base == nullptr) {
+    ok(false, "a guarded buffer of %zu bytes", kInputBound + kMost + kLineBytes);
     return;
   }
   fill(buffer.base, 'q', static_cast<size_t>(buffer.end - buffer.base));
@@ -286,7 +298,7 @@ struct worker {
 void calls(void* argument) {
   auto* mine = static_cast<worker*>(argument);
   for (int i = 0; i < kCalls; ++i) {
-    const BSTR result = call(*mine->under, mine->text);
+    BSTR result = call(*mine->under, mine->text);
     if (!result_matches(result, mine->text, mine->length)) {
       ++mine->wrong;
     }
@@ -303,6 +315,10 @@ void thread_cases(const library& under) {
   for (int t = 0; t < kThreads; ++t) {
     const size_t length = static_cast<size_t>(t) * 997 + 1;
     char* text = allocate(length + 1);
+    if (text == nullptr) {
+      ok(false, "%zu bytes", length + 1);
+      return;
+    }
     letters(text, length);
     workers[t] = {&under, length, text, 0};
     arguments[t] = &workers[t];

@@ -9,7 +9,7 @@
 // a 32-bit target, which would call a helper of the C runtime.
 #pragma once
 
-#include <stddef.h>
+#include <stddef.h>  // NOLINT(modernize-deprecated-headers): also built with no C++ library
 
 // 32-bit Windows starts a program or a thread on a stack aligned to four
 // bytes only; what runs there realigns it for the vector spills the
@@ -29,9 +29,9 @@ namespace rueckgabe::suite {
 
 // The compiler checks the arguments against the formats.
 #if defined(__clang__)
-#define RUECKGABE_FORMAT(at) __attribute__((format(printf, at, at + 1)))
+#define RUECKGABE_FORMAT(at) __attribute__((format(printf, at, (at) + 1)))
 #else
-#define RUECKGABE_FORMAT(at) __attribute__((format(gnu_printf, at, at + 1)))
+#define RUECKGABE_FORMAT(at) __attribute__((format(gnu_printf, at, (at) + 1)))
 #endif
 
 RUECKGABE_FORMAT(4) bool check(const char* file, int line, bool good, const char* format, ...);
@@ -66,6 +66,7 @@ class context {
   context(const context&) = delete;
   context& operator=(const context&) = delete;
 };
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a declarator
 #define in_context(name, ...) const ::rueckgabe::suite::context name(::rueckgabe::suite::push_context(__VA_ARGS__))
 
 // What the C library would give.

@@ -6,7 +6,7 @@
 #ifndef RUECKGABE_CONTRACT_H
 #define RUECKGABE_CONTRACT_H
 
-#include <stddef.h>
+#include <stddef.h>  // NOLINT(modernize-deprecated-headers): C and C++ alike
 
 /* The u-umlaut is the single Windows-1252 byte 0xFC, never translated. */
 #define RUECKGABE_TAG \

@@ -6,12 +6,12 @@
 // its object's code is trapped. Needs no C runtime.
 #pragma once
 
-#include <stddef.h>
+#include <cstddef>
 
 namespace rueckgabe::testing {
 
 inline constexpr int kMostRows = 8;
-inline constexpr size_t kNameRoom = 16;
+inline constexpr std::size_t kNameRoom = 16;
 
 struct path_row {
   char name[kNameRoom];
@@ -27,7 +27,7 @@ constexpr path_rows read_rows(const char* text) {
   path_rows all{};
   while (*text != '\0' && all.count < kMostRows) {
     path_row& row = all.rows[all.count++];
-    size_t at = 0;
+    std::size_t at = 0;
     for (; *text != ':' && *text != '\0'; ++text) {
       if (at + 1 < kNameRoom) {
         row.name[at++] = *text;
