@@ -28,27 +28,43 @@ option(RUECKGABE_FUZZ "Build the fuzz target (clang)" OFF)
 option(RUECKGABE_RELEASE_TESTS "Test scripts/release (builds both Windows architectures)" OFF)
 
 # The architecture by Windows' name for it (CMake's differ between hosts and
-# Windows targets) and in the words users read (version resource, kit
-# README), and the code paths the composition has there
+# Windows targets), and the code paths the composition has there
 # (compose/paths.h): x86 (SSE2 and AVX2) on both x86 architectures, arm64
 # (NEON), or none, the C library's, on other host CPUs.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
   set(RUECKGABE_ARCHITECTURE x86)
-  set(RUECKGABE_ARCHITECTURE_TEXT "32-bit (x86)")
   set(RUECKGABE_PATHS x86)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(RUECKGABE_ARCHITECTURE x64)
-  set(RUECKGABE_ARCHITECTURE_TEXT "64-bit (x64)")
   set(RUECKGABE_PATHS x86)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
   set(RUECKGABE_ARCHITECTURE ARM64)
-  set(RUECKGABE_ARCHITECTURE_TEXT ARM64)
   set(RUECKGABE_PATHS arm64)
 else()
   set(RUECKGABE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-  set(RUECKGABE_ARCHITECTURE_TEXT ${CMAKE_SYSTEM_PROCESSOR})
   set(RUECKGABE_PATHS portable)
 endif()
+# What ships for it, from its row of package/architectures: the word in
+# archive names (RUECKGABE_SYSTEM), the words users read (version resource,
+# kit README) and the processes that load it (kit README). A CPU without a
+# row is named by CMake's word for it.
+string(TOLOWER ${RUECKGABE_ARCHITECTURE} RUECKGABE_SYSTEM)
+set(RUECKGABE_ARCHITECTURE_TEXT ${CMAKE_SYSTEM_PROCESSOR})
+set(RUECKGABE_ARCHITECTURE_PROCESSES "${CMAKE_SYSTEM_PROCESSOR} processes")
+set(architectures ${PROJECT_SOURCE_DIR}/package/architectures)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${architectures})
+file(STRINGS ${architectures} rows REGEX "^[^#]")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE " *[|] *" ";" row "${row}")
+  list(GET row 0 system)
+  if(system STREQUAL RUECKGABE_SYSTEM)
+    list(GET row 3 RUECKGABE_ARCHITECTURE_TEXT)
+    list(GET row 4 RUECKGABE_ARCHITECTURE_PROCESSES)
+  endif()
+endforeach()
+unset(architectures)
+unset(rows)
+unset(system)
 
 # The compiler's command-line dialect: MSVC (cl.exe, clang-cl) or GNU (GCC,
 # clang); CMake 3.25 names it for clang only.

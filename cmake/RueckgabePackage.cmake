@@ -17,15 +17,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/rueckgabe.h DESTINATION include)
 install(FILES ${RUECKGABE_MINGW_IMPLIB} ${RUECKGABE_MSVC_IMPLIB} ${RUECKGABE_DEF} DESTINATION lib)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/rueckgabeConfig.cmake ${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake
         DESTINATION lib/cmake/rueckgabe)
-# The MSVC-mode builds ship as rueckgabe-VERSION-x86/-x64/-arm64; an archive
-# of a MinGW build names its toolchain, so it cannot pass for the shipped one
-# (another DLL, no PDB with GCC).
-string(TOLOWER ${RUECKGABE_ARCHITECTURE} CPACK_SYSTEM_NAME)
-if(NOT MSVC)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    string(APPEND CPACK_SYSTEM_NAME -mingw-gcc)
-  else()
-    string(APPEND CPACK_SYSTEM_NAME -mingw-clang)
+# The MSVC-mode builds ship as rueckgabe-VERSION-WORD, the architecture's
+# word of package/architectures; an archive of a MinGW build names its
+# toolchain file too (-mingw-gcc, -mingw-clang), so it cannot pass for the
+# shipped one (another DLL, no PDB with GCC).
+set(CPACK_SYSTEM_NAME ${RUECKGABE_SYSTEM})
+if(CMAKE_TOOLCHAIN_FILE)
+  get_filename_component(toolchain ${CMAKE_TOOLCHAIN_FILE} NAME_WE)
+  if(toolchain MATCHES "^mingw-")
+    string(APPEND CPACK_SYSTEM_NAME -${toolchain})
   endif()
 endif()
 
@@ -34,13 +34,6 @@ endif()
 # with one; the lines put in whole carry their own).
 # The VBA module ships in the VBA kit alone, whose x86\ and x64\ are where
 # it loads the DLLs from: beside this tree's bin\ it would find nothing.
-if(RUECKGABE_ARCHITECTURE STREQUAL "x86")
-  set(RUECKGABE_KIT_PROCESSES "32-bit processes: 32-bit Office, VB6 and other 32-bit programs")
-elseif(RUECKGABE_ARCHITECTURE STREQUAL "ARM64")
-  set(RUECKGABE_KIT_PROCESSES "native ARM64 processes on Windows on ARM")
-else()
-  set(RUECKGABE_KIT_PROCESSES "64-bit processes: 64-bit Office (also on ARM PCs) and other 64-bit programs")
-endif()
 set(RUECKGABE_KIT_SYMBOLS)
 if(RUECKGABE_PDB)
   set(RUECKGABE_KIT_SYMBOLS "  bin\\rueckgabe.pdb        its symbols, for debuggers and crash dumps\r\n")

@@ -1,5 +1,5 @@
-# What every test of the tree shares, applied here rather than by each
-# CMakeLists, so that a new test has it without saying so:
+# What every test of the tree shares, applied by rueckgabe_add_test rather
+# than by each CMakeLists, so that a new test has it without saying so:
 # - a test skips by exiting 77 with the reason on its stdout (scripts/test
 #   names each one with that reason); skipping by matching output is refused,
 #   since output under Wine also holds Wine's own lines;
@@ -13,7 +13,8 @@
 #   the build folder;
 # - a test that sets no TIMEOUT of its own gets RUECKGABE_TEST_TIMEOUT, so
 #   that a hang fails in seconds, not at CTest's default of 25 minutes.
-# Include once, after include(CTest) and before the first add_test.
+# Include once, from the top folder, after include(CTest) and before the
+# first test.
 include_guard(GLOBAL)
 
 set(RUECKGABE_SKIP_CODE 77)
@@ -40,23 +41,43 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   unset(rueckgabe_emulator)
 endif()
 
-# add_test, as CMake's own, and once per folder that adds a test the
-# conventions are applied when that folder's CMakeLists ends, after all its
-# own set_tests_properties. Each argument is passed on exactly as given (a
-# bracket argument keeps its semicolons and spaces).
-function(add_test)
-  set(call "_add_test(")
+# rueckgabe_add_test(NAME ... COMMAND ...): CMake's add_test, with the
+# arguments passed on exactly as given (a bracket argument keeps its
+# semicolons and spaces); once per folder that adds a test the conventions
+# are applied when that folder's CMakeLists ends, after all its own
+# set_tests_properties. Every test of the tree is added so: the end of the
+# configure refuses a test added by plain add_test, which would miss them.
+function(rueckgabe_add_test)
+  set(call "add_test(")
   math(EXPR last "${ARGC} - 1")
   foreach(i RANGE ${last})
     string(APPEND call " [==[${ARGV${i}}]==]")
   endforeach()
   cmake_language(EVAL CODE "${call})")
+  set_property(DIRECTORY APPEND PROPERTY RUECKGABE_CONVENTIONAL_TESTS ${ARGV1})
   get_property(pending DIRECTORY PROPERTY RUECKGABE_CONVENTIONS_PENDING)
   if(NOT pending)
     set_property(DIRECTORY PROPERTY RUECKGABE_CONVENTIONS_PENDING TRUE)
     cmake_language(DEFER CALL rueckgabe_apply_test_conventions)
   endif()
 endfunction()
+
+# Every folder's tests, against those rueckgabe_add_test added there.
+function(rueckgabe_check_tests_in directory)
+  get_property(tests DIRECTORY ${directory} PROPERTY TESTS)
+  get_property(conventional DIRECTORY ${directory} PROPERTY RUECKGABE_CONVENTIONAL_TESTS)
+  foreach(test IN LISTS tests)
+    if(NOT test IN_LIST conventional)
+      message(FATAL_ERROR "test ${test} (${directory}) is added by add_test: use rueckgabe_add_test, which applies "
+                          "the test conventions (cmake/RueckgabeTestConventions.cmake)")
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    rueckgabe_check_tests_in(${folder})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rueckgabe_check_tests_in ${CMAKE_SOURCE_DIR})
 
 function(rueckgabe_apply_test_conventions)
   get_property(tests DIRECTORY PROPERTY TESTS)
@@ -97,10 +118,10 @@ endfunction()
 # The session itself: the emulator starts it, and ends it after the last
 # test that requires it.
 if(BUILD_TESTING AND RUECKGABE_WINE_SESSION)
-  add_test(NAME wine_session_start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-start ${CMAKE_BINARY_DIR})
-  add_test(NAME wine_session_stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-stop ${CMAKE_BINARY_DIR})
+  rueckgabe_add_test(NAME wine_session_start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-start ${CMAKE_BINARY_DIR})
+  rueckgabe_add_test(NAME wine_session_stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-stop ${CMAKE_BINARY_DIR})
   # A test among the others, that fails unless the session holds the prefix.
-  add_test(NAME wine_session_held COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-held ${CMAKE_BINARY_DIR})
+  rueckgabe_add_test(NAME wine_session_held COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --session-held ${CMAKE_BINARY_DIR})
   # The first start makes the prefix, a minute or more on 2 cores.
   set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 600)
   set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session)

@@ -7,63 +7,18 @@
 # The host's apt sources
 # ---------------------------------------------------------------------------
 
-# Prints every enabled binary ("deb") entry of the apt sources under ETC_APT
-# (default /etc/apt), one "URI SUITE COMPONENT..." a line, in the order apt
-# reads them: sources.list, then sources.list.d/ by file name, each file by
-# its own format (*.list one-line, *.sources deb822). A deb822 stanza with
-# "Enabled: no" is left out, as apt leaves it out; so are deb-src entries,
-# comments, and files of any other name (*.disabled, *.save).
+# Prints every component of every enabled binary ("deb") entry of the apt
+# sources under ETC_APT (default /etc/apt), one "URI SUITE COMPONENT" a line,
+# in the order apt reads them, as apt's own parser reads them (disabled
+# stanzas, deb-src entries, comments and files apt does not read left out).
+# --no-release-info lists the entries whether or not their indexes were ever
+# downloaded; apt ends a URI with "/", left off here as sources write it.
 rueckgabe_apt_sources() {
-  local etc=${1:-/etc/apt} file
-  local files=()
-  [ -f "$etc/sources.list" ] && files+=("$etc/sources.list")
-  for file in "$etc"/sources.list.d/*; do
-    case "$file" in
-      *.list | *.sources) [ -f "$file" ] && files+=("$file") ;;
-    esac
-  done
-  for file in "${files[@]}"; do
-    case "$file" in
-      *.sources) _rueckgabe_deb822_sources "$file" ;;
-      *) _rueckgabe_one_line_sources "$file" ;;
-    esac
-  done
-}
-
-# One-line format: "deb [option=value ...] URI SUITE COMPONENT...".
-_rueckgabe_one_line_sources() {
-  sed -e 's/#.*//' -e 's/\[[^]]*\]//' "$1" |
-    awk '$1 == "deb" && NF >= 4 { $1 = ""; sub(/^ +/, ""); print }'
-}
-
-# deb822: stanzas of "Field: value" lines parted by blank lines; a line that
-# starts with a space continues the field before it. Field names and the
-# boolean's words are case-insensitive, as apt takes them.
-_rueckgabe_deb822_sources() {
-  awk '
-    function flush(  n, m, i, j, u, s) {
-      if (enabled && (" " f["types"] " ") ~ / deb /) {
-        n = split(f["uris"], u, " "); m = split(f["suites"], s, " ")
-        for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print u[i], s[j], f["components"]
-      }
-      delete f; field = ""; enabled = 1
-    }
-    BEGIN { enabled = 1 }
-    { sub(/\r$/, "") }
-    /^#/ { next }
-    /^[ \t]*$/ { flush(); next }
-    /^[ \t]/ { if (field != "") { line = $0; gsub(/[ \t]+/, " ", line); f[field] = f[field] line } next }
-    {
-      colon = index($0, ":")
-      if (colon == 0) next
-      field = tolower(substr($0, 1, colon - 1))
-      value = substr($0, colon + 1)
-      gsub(/[ \t]+/, " ", value); sub(/^ /, "", value); sub(/ $/, "", value)
-      f[field] = value
-      if (field == "enabled") enabled = (tolower(value) !~ /^(no|false|off|without|disable)$/)
-    }
-    END { flush() }
-  ' "$1"
+  local etc=${1:-/etc/apt}
+  # shellcheck disable=SC2016 # apt's own placeholders
+  apt-get indextargets --no-release-info -o "Dir::Etc=$etc" \
+    --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
+    awk '$1 == "deb" && !seen[$2, $3, $4]++ { sub(/\/$/, "", $2); print $2, $3, $4 }'
 }
 
 # Prints the URI of the first entry for SUITE with the component main (the
@@ -71,7 +26,7 @@ _rueckgabe_deb822_sources() {
 rueckgabe_debian_mirror() {
   local suite=$1 etc=${2:-/etc/apt}
   rueckgabe_apt_sources "$etc" | awk -v suite="$suite" '
-    $2 == suite { for (i = 3; i <= NF; i++) if ($i == "main") { print $1; found = 1; exit } }
+    !found && $2 == suite && $3 == "main" { print $1; found = 1 }
     END { exit !found }'
 }
 
@@ -256,15 +211,38 @@ rueckgabe_wine_session_stop() {
 }
 
 # ---------------------------------------------------------------------------
+# The release facts
+# ---------------------------------------------------------------------------
+
+# rueckgabe_version ROOT
+# Prints the project's version, as the project() line of ROOT/CMakeLists.txt
+# states it; status 1 when it states none.
+rueckgabe_version() {
+  sed -n 's/^project(rueckgabe VERSION \([0-9.]*\).*/\1/p' "$1/CMakeLists.txt" | grep .
+}
+
+# rueckgabe_architectures ROOT
+# Prints the rows of ROOT/package/architectures, one a line, each field
+# parted from the next by "|" alone: read them with
+#   IFS='|' read -r word preset kit words processes
+rueckgabe_architectures() {
+  sed -e '/^#/d' -e '/^ *$/d' -e 's/ *| */|/g' -e 's/ *$//' "$1/package/architectures"
+}
+
+# ---------------------------------------------------------------------------
 # CTest: a run that leaves the record scripts/skip-reasons reads
 # ---------------------------------------------------------------------------
 
 # rueckgabe_presets
-# Prints every preset that runs here, in order, as the everything workflow
-# (cmake/RueckgabeWorkflow.cmake) reads them from CMake: those with a test
-# preset. Run from the checkout's root.
+# Prints every preset that runs here on one line, in CMakePresets.json's
+# order: those CMake lists with a test preset (its listing leaves out the
+# ones whose condition fails on this host). Run from the checkout's root;
+# status 1 when CMake lists none.
 rueckgabe_presets() {
-  cmake --preset everything >/dev/null && cat build/everything/presets.txt
+  local listing names
+  listing=$(cmake --list-presets=test) || return 1
+  names=$(sed -n 's/^ *"\([^"]*\)".*/\1/p' <<<"$listing" | paste -sd ' ')
+  [ -n "$names" ] && echo "$names"
 }
 
 # rueckgabe_ctest ARGS...

@@ -1,5 +1,5 @@
-// The README's Go code, run under Wine: exact results for plain and
-// high-half bytes.
+// The Go code of docs/calling.md, run under Wine: exact results for plain
+// and high-half bytes.
 package main
 
 import (

@@ -1,5 +1,5 @@
-// The README's Node code, run under Wine: exact results for plain and
-// high-half bytes.
+// The Node code of docs/calling.md, run under Wine: exact results for plain
+// and high-half bytes.
 const { rueckgabe } = require('./rueckgabe.js');
 
 function expected(text) {

@@ -1,5 +1,5 @@
-// The README's Rust code, run under Wine: exact results for plain and
-// high-half bytes.
+// The Rust code of docs/calling.md, run under Wine: exact results for plain
+// and high-half bytes.
 #[path = "rueckgabe.rs"]
 mod rueckgabe;
 
