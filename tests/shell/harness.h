@@ -1,4 +1,5 @@
-// A test harness for programs with no C runtime: each check is `ok(cond,
+// A test harness for programs with no compiler's C runtime (the system's
+// msvcrt.dll gives them its string and memory functions): each check is `ok(cond,
 // format, ...)`, told on stdout when it fails; `skip` says what was not run
 // and why; a context names the table row the checks that follow belong to.
 // The last line is `N passed, N failed` (and the skips, when there are
@@ -69,7 +70,8 @@ class context {
 // NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a declarator
 #define in_context(name, ...) const ::rueckgabe::suite::context name(::rueckgabe::suite::push_context(__VA_ARGS__))
 
-// What the C library would give.
+// The system's C library's (msvcrt.dll) under these names; the host's own on
+// the host.
 size_t text_size(const char* text);
 bool same_bytes(const void* a, const void* b, size_t size);
 bool same_text(const char* a, const char* b);

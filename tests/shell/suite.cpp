@@ -1,7 +1,8 @@
 // The library suite: one program that every Windows build makes with its own
 // compiler and runs against its own rueckgabe.dll, loaded from the program's
-// folder as any caller loads it. It links only the system's DLLs, so it runs
-// where no C or C++ runtime exists for the target.
+// folder as any caller loads it. It links only the system's DLLs (msvcrt.dll
+// for the C library's string and memory functions), so it runs where no
+// compiler's C or C++ runtime exists for the target.
 //
 // RUECKGABE_TEST_PATH names the code path it holds the library to
 // (path_rows.h): unset or "system" leaves the system's answer to the feature
