@@ -16,12 +16,16 @@
 // back to back, and a placement's ratio is the median of its rounds' ratios;
 // the times shown are the medians of the rounds.
 //
-// usage: dll_bench [ROUNDS] [--sse2]   (--sse2 denies AVX2 to the library)
+// usage: dll_bench [ROUNDS] [--path NAME]
+//   NAME: a row of the library's code paths (tests/support/path_rows.h); the
+//   rows above it are denied to the library. Without it, the system's choice.
 #include <windows.h>
 
 #include <oleauto.h>
 
+#include "contract.h"
 #include "feature_answer.h"
+#include "path_rows.h"
 #include "ratio_table.h"
 
 #include <algorithm>
@@ -69,9 +73,7 @@ double median(std::vector<double> values) {
 std::string expected(std::size_t length) {
   const std::size_t kept = std::min<std::size_t>(length, std::size_t{1} << 24);
   std::string want(kept, 'b');
-  want +=
-      " DLL R\xFC"
-      "ckgabewert ";
+  want += RUECKGABE_TAG;
   want.append(rueckgabe::bench::final_size(length) - want.size(), '#');
   return want;
 }
@@ -80,10 +82,10 @@ std::string expected(std::size_t length) {
 
 int main(int argc, char** argv) {
   int rounds = 61;
-  bool sse2 = false;
+  int path = rueckgabe::testing::kSystemsChoice;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--sse2") == 0) {
-      sse2 = true;
+    if (std::strcmp(argv[i], "--path") == 0 && i + 1 < argc) {
+      path = rueckgabe::testing::forced_row(argv[++i]);
     } else {
       rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -99,9 +101,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dll_bench: cannot load rueckgabe.dll or msvcrt's memcpy (error %lu)\n", GetLastError());
     return 1;
   }
-  if (sse2 && !rueckgabe::testing::answer_features_for(module, true)) {
-    std::fprintf(stderr, "dll_bench: cannot deny AVX2 to rueckgabe.dll\n");
+  // The rows above the one named denied; the path that runs is the first
+  // row from there on that the system allows.
+  const rueckgabe::testing::path_rows& table = rueckgabe::testing::kRows;
+  unsigned long denied[rueckgabe::testing::kMostRows];
+  int above = 0;
+  for (; above < path; ++above) {
+    denied[above] = table.rows[above].feature;
+  }
+  if (path == rueckgabe::testing::kNoSuchPath ||
+      (above > 0 && !rueckgabe::testing::answer_features_for(module, denied, above))) {
+    std::fprintf(stderr, "dll_bench: cannot force that code path on rueckgabe.dll\n");
     return 1;
+  }
+  int runs = above;
+  while (runs + 1 < table.count && IsProcessorFeaturePresent(table.rows[runs].feature) == FALSE) {
+    ++runs;
   }
 
   std::vector<rueckgabe::bench::ratio_row> rows;
@@ -169,8 +184,7 @@ int main(int argc, char** argv) {
     rows.push_back(worst);
   }
   std::printf("rueckgabe.dll, %d-bit, %s scan, worst of %zu placements per size\n", static_cast<int>(sizeof(void*) * 8),
-              !sse2 && IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) ? "AVX2" : "SSE2",
-              sizeof kPlacements / sizeof kPlacements[0]);
+              table.rows[runs].name, sizeof kPlacements / sizeof kPlacements[0]);
   if (!all_held) {
     std::printf("note: the allocator did not always hand back the probed block, so some placements varied\n");
   }

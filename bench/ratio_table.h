@@ -2,6 +2,10 @@
 // floor allocates, and the table they print.
 #pragma once
 
+// By its path from here: clang-tidy reads this header with no build of the
+// host benchmark to give it include folders.
+#include "../tests/support/contract.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -11,11 +15,10 @@ namespace rueckgabe::bench {
 inline constexpr std::int64_t kSizes[] = {0, 3, 100, 4096, 32'767, 65'536, 1 << 20, 1 << 24, (1 << 24) + 1};
 
 // The result's size for a text of `length` bytes with no NUL: the text is
-// cut at the 16 MiB bound.
+// cut at the bound.
 inline std::size_t final_size(std::size_t length) {
-  length = length < (std::size_t{1} << 24) ? length : std::size_t{1} << 24;
-  const auto count = static_cast<std::int16_t>(static_cast<std::uint16_t>(length & 0xFFFFU));
-  return length + 18 + (count > 0 ? static_cast<std::size_t>(count) : 0);
+  length = length < RUECKGABE_INPUT_BOUND ? length : RUECKGABE_INPUT_BOUND;
+  return length + RUECKGABE_TAG_SIZE + rueckgabe_run_of(length);
 }
 
 inline constexpr int kNoPlacement = -1'000'000;

@@ -7,9 +7,6 @@
 namespace rueckgabe {
 namespace {
 
-// " DLL R\xFC" "ckgabewert ": the u-umlaut is the single Windows-1252 byte,
-// never translated.
-constexpr char kTag[] = {' ', 'D', 'L', 'L', ' ', 'R', '\xFC', 'c', 'k', 'g', 'a', 'b', 'e', 'w', 'e', 'r', 't', ' '};
 constexpr char kFill[] = "#";
 
 }  // namespace

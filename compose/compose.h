@@ -11,6 +11,12 @@ namespace rueckgabe {
 // Never more than this many input bytes are read.
 inline constexpr std::size_t kScanLimit = std::size_t{1} << 24;
 
+// " DLL R\xFC" "ckgabewert ": the u-umlaut is the single Windows-1252 byte,
+// never translated. Here so that the tests' own statement of it
+// (tests/support/contract.h) is checked against this one; not inline, so
+// that compose.cpp keeps its own copy where the image always had it.
+constexpr char kTag[] = {' ', 'D', 'L', 'L', ' ', 'R', '\xFC', 'c', 'k', 'g', 'a', 'b', 'e', 'w', 'e', 'r', 't', ' '};
+
 // The returned byte string belongs to the caller (SysFreeString). It is whole
 // or it is null: null only when storage ran out, since a result always holds
 // at least the 18 tag bytes.

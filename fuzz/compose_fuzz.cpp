@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3 || size - 3 > kMaxText) {
     return 0;
   }
-  const std::size_t refuse = data[0] % 3;             // none, the first or the second allocation
+  const std::size_t refuse = data[0] % 3;             // none, the call's one allocation, or one it never makes
   const bool baseline_only = (data[0] / 3) % 2 != 0;  // else the system's choice
   const std::size_t limit = static_cast<std::size_t>(data[1]) << 8 | data[2];
   const std::size_t length = size - 3;

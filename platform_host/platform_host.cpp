@@ -14,6 +14,7 @@ std::atomic<std::size_t> made{0};
 std::atomic<std::size_t> live{0};
 std::atomic<bool> poison{true};
 std::atomic<bool> deny{false};
+std::atomic<std::uint64_t> denied{0};  // one bit per feature number below 64
 
 constexpr std::size_t kHeader = sizeof(std::uint32_t);
 constexpr std::size_t kTrailer = sizeof(OLECHAR);
@@ -65,7 +66,8 @@ UINT SysStringByteLen(BSTR handle) noexcept {
 }
 
 BOOL IsProcessorFeaturePresent(DWORD feature) noexcept {
-  if (deny.load(std::memory_order_relaxed) || feature != PF_AVX2_INSTRUCTIONS_AVAILABLE) {
+  if (deny.load(std::memory_order_relaxed) || feature >= 64 ||
+      (denied.load(std::memory_order_relaxed) >> feature & 1U) != 0 || feature != PF_AVX2_INSTRUCTIONS_AVAILABLE) {
     return FALSE;
   }
 #if defined(__i386__) || defined(__x86_64__)
@@ -81,7 +83,18 @@ void refuse_next(std::size_t k) noexcept { refuse_at.store(k == 0 ? 0 : made.loa
 
 void poison_new_blocks(bool on) noexcept { poison.store(on); }
 
-void deny_features(bool on) noexcept { deny.store(on); }
+void deny_features(bool on) noexcept {
+  deny.store(on);
+  if (!on) {
+    denied.store(0);
+  }
+}
+
+void deny_feature(DWORD feature) noexcept {
+  if (feature < 64) {
+    denied.fetch_or(std::uint64_t{1} << feature);
+  }
+}
 
 std::size_t live_blocks() noexcept { return live.load(); }
 std::size_t allocations() noexcept { return made.load(); }

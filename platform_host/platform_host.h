@@ -21,8 +21,8 @@ BSTR SysAllocStringByteLen(const char* source, UINT length) noexcept;
 void SysFreeString(BSTR handle) noexcept;
 UINT SysStringByteLen(BSTR handle) noexcept;
 
-// What the CPU offers, as the system would answer; PF_AVX2_INSTRUCTIONS_AVAILABLE
-// is the only feature it knows.
+// What the CPU offers, as the system would answer, for the features the code
+// paths' rows ask for (compose/paths.h); any other is answered no.
 BOOL IsProcessorFeaturePresent(DWORD feature) noexcept;
 
 namespace platform_host {
@@ -38,6 +38,9 @@ void poison_new_blocks(bool on) noexcept;
 // Answer every feature question with no, as a system that predates them
 // would, so that the narrowest code path runs; false restores the truth.
 void deny_features(bool on) noexcept;
+// Answer no for one feature number below 64 from now on, as a CPU without it
+// would; deny_features(false) restores the truth for all.
+void deny_feature(DWORD feature) noexcept;
 
 // Blocks handed out and not yet released, and allocation calls made, over the
 // whole process.

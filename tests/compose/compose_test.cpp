@@ -2,11 +2,12 @@
 // the bounded scan under limits other than the shipped one, and copy and
 // fill on each path.
 #include "compose.h"
+#include "bstr_owner.h"
+#include "contract.h"
 #include "expected.h"
-#include "forced_path.h"
 #include "guarded_buffer.h"
+#include "path_rows.h"
 #include "paths.h"
-#include "under_test.h"
 
 #include <platform_host.h>
 
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -21,20 +23,26 @@
 
 namespace rueckgabe::testing {
 
-unique_bstr call_under_test(const char* text) { return unique_bstr(compose(text)); }
-
-// Only x86 has a path to force; elsewhere the one path runs, and a test run
-// asking for SSE2 is refused rather than passed on another path.
-bool force_path(forced_path path) {
-#if RUECKGABE_X86
-  platform_host::deny_features(path == forced_path::sse2);
+// The tests' statement of the result (contract.h) is the library's own.
+constexpr bool contract_tag_is_the_librarys() {
+  constexpr char kContract[] = RUECKGABE_TAG;
+  if (sizeof kContract - 1 != sizeof kTag) {
+    return false;
+  }
+  for (std::size_t i = 0; i < sizeof kTag; ++i) {
+    if (kContract[i] != kTag[i]) {
+      return false;
+    }
+  }
   return true;
-#else
-  return path == forced_path::system;
-#endif
 }
+static_assert(contract_tag_is_the_librarys(), "tests/support/contract.h states another tag than compose/compose.h");
+static_assert(RUECKGABE_INPUT_BOUND == kScanLimit,
+              "tests/support/contract.h states another bound than compose/compose.h");
 
 namespace {
+
+unique_bstr call_under_test(const char* text) { return unique_bstr(compose(text)); }
 
 // Refuse each allocation of a call in turn, until a call runs without meeting
 // its refusal: every refused call is null and leaves nothing allocated, and
@@ -151,7 +159,8 @@ TEST(bounded_length, reads_past_the_nul_without_racing_a_neighbours_writes) {
         std::this_thread::yield();
       }
       EXPECT_EQ(each.scan(bytes.data(), kScanLimit), length) << each.name << " length " << length;
-      EXPECT_EQ(SysStringByteLen(call_under_test(bytes.data()).get()), length + 18 + length) << "length " << length;
+      EXPECT_EQ(SysStringByteLen(call_under_test(bytes.data()).get()), length + RUECKGABE_TAG_SIZE + length)
+          << "length " << length;
       neighbour.join();
     }
   }
@@ -184,13 +193,33 @@ TEST(paths, have_distinct_names) {
   }
 }
 
-#if RUECKGABE_X86
-// The AVX2 row asks the system for AVX2.
-TEST(paths, avx2_runs_where_the_system_allows_it) {
-  ASSERT_STREQ(kPaths[0].name, "avx2");
-  EXPECT_EQ(kPaths[0].usable(), IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != FALSE);
+// The rows the build lists (compose/CMakeLists.txt), which the tests and the
+// benchmark loop over, are the table's, in its order; each row runs where the
+// system allows its feature, the baseline everywhere.
+TEST(paths, are_the_rows_the_build_lists) {
+  ASSERT_EQ(static_cast<std::size_t>(kRows.count), kPathCount);
+  for (std::size_t row = 0; row < kPathCount; ++row) {
+    EXPECT_STREQ(kPaths[row].name, kRows.rows[row].name) << "row " << row;
+    const unsigned long feature = kRows.rows[row].feature;
+    EXPECT_EQ(kPaths[row].usable(), feature == 0 || IsProcessorFeaturePresent(static_cast<DWORD>(feature)) != FALSE)
+        << kPaths[row].name;
+  }
 }
-#endif
+
+// The path named in RUECKGABE_TEST_PATH is what this run holds the library
+// to: every row above it is denied (test_main.cpp), so the chooser cannot
+// take one of them.
+TEST(paths, above_the_forced_row_none_is_allowed) {
+  const int row = forced_row(std::getenv("RUECKGABE_TEST_PATH"));  // NOLINT(concurrency-mt-unsafe)
+  ASSERT_NE(row, kNoSuchPath);
+  for (int above = 0; above < row; ++above) {
+    EXPECT_FALSE(kPaths[above].usable()) << kPaths[above].name << " is allowed above the forced " << kPaths[row].name;
+  }
+  if (row != kSystemsChoice) {
+    const std::string text(1000, 'f');
+    EXPECT_GE(measure(text.c_str(), kScanLimit).path, static_cast<std::size_t>(row));
+  }
+}
 
 constexpr char kUntouched = '\x5A';
 

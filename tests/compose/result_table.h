@@ -1,5 +1,5 @@
-// The cases' data shared by the host's GoogleTest suite and the Windows
-// library suite, which has no C++ library: plain constant tables only.
+// The result cases' data (result_cases.cpp), built for the host and for the
+// Windows library suite, which has no C++ library: plain constant tables only.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,16 @@ inline constexpr length_case kRunCountEdges[] = {
 inline constexpr std::size_t kPageEndEvery = 1100;
 inline constexpr std::size_t kPageEndAround = 40;
 inline constexpr std::size_t kPageEndLandmarks[] = {4096, 8192, 65'536, 70'000};
-inline constexpr std::size_t kPageEndLongest = 70'040;
+
+// The longest of those texts, which the guarded buffer must hold.
+constexpr std::size_t longest_page_end() {
+  std::size_t longest = kPageEndEvery;
+  for (const std::size_t landmark : kPageEndLandmarks) {
+    longest = landmark + kPageEndAround > longest ? landmark + kPageEndAround : longest;
+  }
+  return longest;
+}
+inline constexpr std::size_t kPageEndLongest = longest_page_end();
 
 // Lengths past the 16 MiB bound whose text is cut at the bound.
 inline constexpr std::size_t kPastTheBound[] = {1, 17, 4096};

@@ -11,9 +11,11 @@ function(run)
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${work}/prefix)
 # The toolchain file is the family's; the architecture is the build's triple.
+# The expected result's header is the build's, outside the caller's project.
 load_cache(${BUILD_DIR} READ_WITH_PREFIX "" RUECKGABE_TRIPLE)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${work}/build -G Ninja -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DRUECKGABE_TRIPLE=${RUECKGABE_TRIPLE} -DCMAKE_PREFIX_PATH=${work}/prefix)
+    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DRUECKGABE_TRIPLE=${RUECKGABE_TRIPLE} -DCMAKE_PREFIX_PATH=${work}/prefix
+    -DCMAKE_C_STANDARD_INCLUDE_DIRECTORIES=${BUILD_DIR}/abc_result)
 if(CONFIGURE_ONLY)
   # An MSVC-mode consumer would need an SDK's libraries to link here.
   message(STATUS "a consumer of this architecture finds the installed tree")

@@ -14,12 +14,12 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "contract.h"
+
 typedef BSTR(WINAPI* test_fn)(const char* text);
 
 int wmain(int argc, wchar_t** argv) {
-  static const char kExpected[] =
-      "abc DLL R\xFC"
-      "ckgabewert ###";
+  static const char kExpected[] = "abc" RUECKGABE_TAG "###";
   if (argc != 3) {
     fputs("usage: load_kit FOLDER SUFFIX\n", stderr);
     return 2;

@@ -2,6 +2,8 @@
 // code page, and the version resource.
 #include "suite.h"
 
+#include "abc_result.h"
+
 namespace rueckgabe::suite {
 
 namespace {
@@ -52,10 +54,7 @@ void caller_view_cases(const library& under) {
   const int wide_size = MultiByteToWideChar(kCodePage, 0, reinterpret_cast<const char*>(result), bytes, back,
                                             sizeof back / sizeof back[0] - 1);
   ok(wide_size == 24, "the result is %d characters in Windows-1252, not 24", wide_size);
-  ok(reads_as(back,
-              "abc DLL R\xFC"
-              "ckgabewert ###"),
-     "the result reads as '%s'", narrow(back).text);
+  ok(reads_as(back, RUECKGABE_ABC_RESULT), "the result reads as '%s'", narrow(back).text);
   SysFreeString(result);
 }
 

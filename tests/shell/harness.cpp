@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's, with no C++ library
+
 namespace rueckgabe::suite {
 namespace {
 
@@ -236,35 +238,12 @@ bool next_argument(arguments& from, char (&word)[64]) {
   return size != 0;
 }
 
-size_t text_size(const char* text) {
-  size_t size = 0;
-  while (text[size] != '\0') {
-    ++size;
-  }
-  return size;
-}
+size_t text_size(const char* text) { return strlen(text); }
 
-bool same_bytes(const void* a, const void* b, size_t size) {
-  const auto* x = static_cast<const unsigned char*>(a);
-  const auto* y = static_cast<const unsigned char*>(b);
-  for (size_t i = 0; i < size; ++i) {
-    if (x[i] != y[i]) {
-      return false;
-    }
-  }
-  return true;
-}
+bool same_bytes(const void* a, const void* b, size_t size) { return memcmp(a, b, size) == 0; }
 
-bool same_text(const char* a, const char* b) {
-  for (; *a != '\0' && *a == *b; ++a, ++b) {
-  }
-  return *a == *b;
-}
+bool same_text(const char* a, const char* b) { return strcmp(a, b) == 0; }
 
-void fill(char* to, char value, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    to[i] = value;
-  }
-}
+void fill(char* to, char value, size_t size) { memset(to, value, size); }
 
 }  // namespace rueckgabe::suite

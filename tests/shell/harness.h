@@ -1,4 +1,5 @@
-// A test harness for programs with no C runtime: each check is `ok(cond,
+// A test harness for programs with no compiler's C runtime (the system's
+// msvcrt.dll gives them its string and memory functions): each check is `ok(cond,
 // format, ...)`, told on stdout when it fails; `skip` says what was not run
 // and why; a context names the table row the checks that follow belong to.
 // The last line is `N passed, N failed` (and the skips, when there are
@@ -9,7 +10,7 @@
 // a 32-bit target, which would call a helper of the C runtime.
 #pragma once
 
-#include <stddef.h>
+#include <stddef.h>  // NOLINT(modernize-deprecated-headers): also built with no C++ library
 
 // 32-bit Windows starts a program or a thread on a stack aligned to four
 // bytes only; what runs there realigns it for the vector spills the
@@ -29,9 +30,9 @@ namespace rueckgabe::suite {
 
 // The compiler checks the arguments against the formats.
 #if defined(__clang__)
-#define RUECKGABE_FORMAT(at) __attribute__((format(printf, at, at + 1)))
+#define RUECKGABE_FORMAT(at) __attribute__((format(printf, at, (at) + 1)))
 #else
-#define RUECKGABE_FORMAT(at) __attribute__((format(gnu_printf, at, at + 1)))
+#define RUECKGABE_FORMAT(at) __attribute__((format(gnu_printf, at, (at) + 1)))
 #endif
 
 RUECKGABE_FORMAT(4) bool check(const char* file, int line, bool good, const char* format, ...);
@@ -66,9 +67,11 @@ class context {
   context(const context&) = delete;
   context& operator=(const context&) = delete;
 };
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a declarator
 #define in_context(name, ...) const ::rueckgabe::suite::context name(::rueckgabe::suite::push_context(__VA_ARGS__))
 
-// What the C library would give.
+// The system's C library's (msvcrt.dll) under these names; the host's own on
+// the host.
 size_t text_size(const char* text);
 bool same_bytes(const void* a, const void* b, size_t size);
 bool same_text(const char* a, const char* b);

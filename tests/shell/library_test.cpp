@@ -2,6 +2,7 @@
 // in, the feature question, the calling convention, the entry point and
 // threads.
 #include "feature_answer.h"
+#include "path_rows.h"
 #include "suite.h"
 
 namespace rueckgabe::suite {
@@ -52,30 +53,38 @@ void export_cases(const library& under) {
      base + directory->Name);
 }
 
-// The feature question reaches the answer this suite installed: once for a
-// text past the short head, never for a short one, and only ever for AVX2.
+// The questions the rows above the baseline ask, by the build's rows.
+long row_questions() {
+  long asked = 0;
+  for (int row = 0; row + 1 < testing::kRows.count; ++row) {
+    asked += testing::feature_questions(testing::kRows.rows[row].feature);
+  }
+  return asked;
+}
+
+// The feature question reaches the answer this suite installed: for a text
+// past the short head once per row tried before the one that runs (at least
+// once, at most once per row above the baseline), never for a short one, and
+// only ever for the rows' own features.
 void path_cases(const library& under) {
-#if (defined(__i386__) || defined(__x86_64__)) && !defined(_M_ARM64EC)
+  if (testing::kRows.count == 1) {
+    skip("one code path here, and no feature question");
+    return;
+  }
   constexpr size_t kLong = 1000;
   char* text = allocate(kLong + 1);
   fill(text, 'p', kLong);
   const long before = testing::feature_questions();
-  const long before_avx2 = testing::feature_questions(testing::kAvx2Feature);
   call_gives(under, text, kLong, "a long text");
-  ok(testing::feature_questions() - before == 1, "a long text asked %d times, not once",
-     static_cast<int>(testing::feature_questions() - before));
+  const long asked = testing::feature_questions() - before;
+  ok(asked >= 1 && asked <= testing::kRows.count - 1, "a long text asked %d times, not 1 to %d",
+     static_cast<int>(asked), testing::kRows.count - 1);
   call_gives(under, "abc", 3, "a short text");
-  ok(testing::feature_questions() - before == 1, "a short text asked too");
-  ok(testing::feature_questions(testing::kAvx2Feature) - before_avx2 == 1,
-     "a feature other than AVX2 (40) was asked for");
-  ok(testing::feature_questions() == testing::feature_questions(testing::kAvx2Feature),
-     "since the suite began, %d questions, %d of them for AVX2", static_cast<int>(testing::feature_questions()),
-     static_cast<int>(testing::feature_questions(testing::kAvx2Feature)));
+  ok(testing::feature_questions() - before == asked, "a short text asked too");
+  ok(testing::feature_questions() == row_questions(),
+     "since the suite began, %d questions, %d of them for the rows' features",
+     static_cast<int>(testing::feature_questions()), static_cast<int>(row_questions()));
   release(text);
-#else
-  (void)under;
-  skip("one code path here, and no feature question");
-#endif
 }
 
 #if defined(__i386__)

@@ -1,16 +1,19 @@
 // The library suite: one program that every Windows build makes with its own
 // compiler and runs against its own rueckgabe.dll, loaded from the program's
-// folder as any caller loads it. It links only the system's DLLs, so it runs
-// where no C or C++ runtime exists for the target.
+// folder as any caller loads it. It links only the system's DLLs (msvcrt.dll
+// for the C library's string and memory functions), so it runs where no
+// compiler's C or C++ runtime exists for the target.
 //
-// RUECKGABE_TEST_PATH names the code path it holds the library to: unset or
-// "system" leaves the system's answer to the feature question; "sse2" (x86
-// and x64) answers "no AVX2" for the library alone and traps the AVX2 path's
-// code, so the SSE2 path runs on any CPU and the AVX2 one provably does not.
+// RUECKGABE_TEST_PATH names the code path it holds the library to
+// (path_rows.h): unset or "system" leaves the system's answer to the feature
+// question; a row's name answers "no" for the library alone to the features
+// of every row above it and traps their code, so that path runs on any CPU
+// and the wider ones provably do not.
 #include "suite.h"
 
-#include "avx2_trap.h"
 #include "feature_answer.h"
+#include "path_rows.h"
+#include "path_trap.h"
 
 namespace rueckgabe::suite {
 
@@ -21,87 +24,6 @@ test_fn find_test(HMODULE module) {
 const IMAGE_NT_HEADERS* headers_of(HMODULE module) {
   const auto* base = reinterpret_cast<const char*>(module);
   return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-}
-
-namespace {
-
-size_t run_of(size_t length) {
-  const auto count = static_cast<short>(static_cast<unsigned short>(length & 0xFFFF));
-  return count > 0 ? static_cast<size_t>(count) : 0;
-}
-
-// The first place where the result differs from what it must be, or `size`
-// (the whole) when it does not.
-size_t first_difference(const unsigned char* bytes, const char* text, size_t length) {
-  // Eight bytes at a time while they agree: the 16 MiB cases compare a lot.
-  size_t at = 0;
-  for (; at + 8 <= length; at += 8) {
-    unsigned long long got = 0;
-    unsigned long long want = 0;
-    __builtin_memcpy(&got, bytes + at, sizeof got);
-    __builtin_memcpy(&want, text + at, sizeof want);
-    if (got != want) {
-      break;
-    }
-  }
-  for (; at < length; ++at) {
-    if (bytes[at] != static_cast<unsigned char>(text[at])) {
-      return at;
-    }
-  }
-  for (size_t i = 0; i < kTagSize; ++i) {
-    if (bytes[length + i] != static_cast<unsigned char>(kTag[i])) {
-      return length + i;
-    }
-  }
-  const size_t run = run_of(length);
-  for (size_t i = 0; i < run; ++i) {
-    if (bytes[length + kTagSize + i] != '#') {
-      return length + kTagSize + i;
-    }
-  }
-  const size_t size = length + kTagSize + run;
-  if (bytes[size] != 0) {
-    return size;
-  }
-  if (bytes[size + 1] != 0) {
-    return size + 1;
-  }
-  return size + 2;
-}
-
-UINT count_ahead(const unsigned char* bytes) {
-  return static_cast<UINT>(bytes[-4]) | static_cast<UINT>(bytes[-3]) << 8U | static_cast<UINT>(bytes[-2]) << 16U |
-         static_cast<UINT>(bytes[-1]) << 24U;
-}
-
-}  // namespace
-
-bool result_matches(BSTR result, const char* text, size_t length) {
-  if (result == nullptr) {
-    return false;
-  }
-  const size_t size = length + kTagSize + run_of(length);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(result);
-  return SysStringByteLen(result) == size && count_ahead(bytes) == size &&
-         first_difference(bytes, text, length) == size + 2;
-}
-
-bool result_is(BSTR result, const char* text, size_t length, const char* what) {
-  if (!ok(result != nullptr, "%s: the result is null", what)) {
-    return false;
-  }
-  const size_t size = length + kTagSize + run_of(length);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(result);
-  const UINT got = SysStringByteLen(result);
-  bool good = ok(got == size, "%s: %u bytes, not %zu", what, got, size);
-  good = ok(count_ahead(bytes) == size, "%s: the count ahead is %u, not %zu", what, count_ahead(bytes), size) && good;
-  if (!good) {
-    return false;
-  }
-  // The bytes, the tag, the run and the two zero bytes after it.
-  const size_t at = first_difference(bytes, text, length);
-  return ok(at == size + 2, "%s: byte %zu of %zu is 0x%x", what, at, size, static_cast<unsigned>(bytes[at]));
 }
 
 bool heap_is_sound(const char* what) {
@@ -119,13 +41,6 @@ BSTR call(const library& under, const char* text) {
   const BSTR result = under.fn(text);
   heap_is_sound("a call of test");
   return result;
-}
-
-bool call_gives(const library& under, const char* text, size_t length, const char* what) {
-  const BSTR result = call(under, text);
-  const bool good = result_is(result, text, length, what);
-  SysFreeString(result);
-  return good;
 }
 
 char* allocate(size_t size) {
@@ -152,39 +67,70 @@ guarded guard_after(size_t size) {
   return {base, base + body};
 }
 
-void letters(char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    text[i] = static_cast<char>('a' + i % 26);
+void release(const guarded& buffer) { release(buffer.base); }
+
+namespace {
+
+struct thread_start {
+  void (*body)(void*);
+  void* argument;
+};
+
+RUECKGABE_REALIGN DWORD WINAPI run_body(LPVOID argument) {
+  const auto* start = static_cast<const thread_start*>(argument);
+  start->body(start->argument);
+  return 0;
+}
+
+}  // namespace
+
+bool run_in_threads(int count, void (*body)(void*), void* const* arguments) {
+  constexpr int kMost = 64;
+  thread_start starts[kMost];
+  HANDLE handles[kMost];
+  bool all = count <= kMost;
+  const int started = all ? count : 0;
+  for (int t = 0; t < started; ++t) {
+    starts[t] = {body, arguments[t]};
+    handles[t] = CreateThread(nullptr, 0, run_body, &starts[t], 0, nullptr);
+    all = handles[t] != nullptr && all;
   }
-  text[length] = '\0';
+  for (int t = 0; t < started; ++t) {
+    if (handles[t] != nullptr) {
+      WaitForSingleObject(handles[t], INFINITE);
+      CloseHandle(handles[t]);
+    }
+  }
+  return all;
 }
 
 namespace {
 
-enum class forced_path { system, sse2, refused };
-
-forced_path path_from_environment() {
-  char name[16];
+int path_from_environment() {
+  char name[testing::kNameRoom];
   const DWORD size = GetEnvironmentVariableA("RUECKGABE_TEST_PATH", name, sizeof name);
-  if (size == 0 || (size < sizeof name && same_text(name, "system"))) {
-    return forced_path::system;
+  if (size >= sizeof name) {
+    return testing::kNoSuchPath;
   }
-  if (size < sizeof name && same_text(name, "sse2")) {
-    return forced_path::sse2;
-  }
-  return forced_path::refused;
+  return testing::forced_row(size == 0 ? nullptr : name);
 }
 
 // The answer to the feature question, installed in the loaded library's
-// import slot; on ARM64 the library asks nothing and has but one path.
-bool force_path(HMODULE module, forced_path path) {
-#if (defined(__i386__) || defined(__x86_64__)) && !defined(_M_ARM64EC)
-  const bool sse2 = path == forced_path::sse2;
-  return testing::answer_features_for(module, sse2) && (!sse2 || testing::trap_avx2_path(module));
-#else
-  (void)module;
-  return path == forced_path::system;
-#endif
+// import slot where there is a question (more than one row): the rows above
+// the forced one denied and their code trapped.
+bool force_path(HMODULE module, int row) {
+  if (testing::kRows.count == 1) {
+    return true;
+  }
+  unsigned long denied[testing::kMostRows];
+  const char* names[testing::kMostRows];
+  int above = 0;
+  for (; above < row; ++above) {
+    denied[above] = testing::kRows.rows[above].feature;
+    names[above] = testing::kRows.rows[above].name;
+  }
+  return testing::answer_features_for(module, denied, above) &&
+         (above == 0 || testing::trap_paths(module, names, above));
 }
 
 // ARM64EC code is ARM64 code, with the ARM64 groups, though its compilers
@@ -210,8 +156,8 @@ struct group {
 
 // The groups, in the order a whole run takes them. tests/shell/CMakeLists.txt
 // reads this table as written, one row a line, and registers a test for each
-// row on the architectures it names (the suite-loaded ones again with SSE2
-// forced on x86 and x64); each test runs its group alone: `library_suite
+// row on the architectures it names (the suite-loaded ones again on each
+// narrower code path, forced); each test runs its group alone: `library_suite
 // NAME`. `--list` prints the names, which a test holds to the rows CMake read
 // and to the groups the sources hold.
 constexpr group kGroups[] = {
@@ -252,7 +198,7 @@ const group* group_named(const char* name) {
 
 // Loads the library for the groups that take it, on the path the
 // environment names; false, having said why, when it cannot.
-bool load_library(library& under, forced_path path) {
+bool load_library(library& under, int path) {
   under.module = LoadLibraryW(library_name());
   if (!ok(under.module != nullptr, "LoadLibrary rueckgabe.dll: error %u", static_cast<unsigned>(GetLastError()))) {
     return false;
@@ -261,16 +207,20 @@ bool load_library(library& under, forced_path path) {
   if (!ok(under.fn != nullptr, "GetProcAddress test: error %u", static_cast<unsigned>(GetLastError()))) {
     return false;
   }
-  if (path == forced_path::refused || !force_path(under.module, path)) {
+  if (path == testing::kNoSuchPath || !force_path(under.module, path)) {
     trace("cannot force the code path named by RUECKGABE_TEST_PATH");
     return false;
   }
-  trace("code path: %s", path == forced_path::sse2 ? "sse2 forced" : "system's choice");
+  if (path == testing::kSystemsChoice) {
+    trace("code path: system's choice");
+  } else {
+    trace("code path: %s forced", testing::kRows.rows[path].name);
+  }
   return true;
 }
 
 // Runs one group, loading the library first for a group that takes it.
-bool run_group(const group& row, library& under, forced_path path) {
+bool run_group(const group& row, library& under, int path) {
   if (row.loads == load::suite && under.module == nullptr && !load_library(under, path)) {
     return false;
   }
@@ -284,7 +234,7 @@ bool run_group(const group& row, library& under, forced_path path) {
 unsigned run() {
   arguments given = program_arguments();
   char word[64];
-  const forced_path path = path_from_environment();
+  const int path = path_from_environment();
   library under{nullptr, nullptr};
   if (!next_argument(given, word)) {
     for (const group& row : kGroups) {

@@ -6,13 +6,16 @@ namespace {
 // The answer's state, set once before the image's first question.
 volatile LONG questions = 0;
 volatile LONG questions_for[kFeatureNumbers] = {};
-bool deny = false;
+unsigned long denied_features[kMostDenied] = {};
+int denied_count = 0;
 
 BOOL WINAPI answer(DWORD feature) {
   InterlockedIncrement(&questions);
   InterlockedIncrement(&questions_for[feature < kFeatureNumbers ? feature : kFeatureNumbers - 1]);
-  if (deny && feature == kAvx2Feature) {
-    return FALSE;
+  for (int i = 0; i < denied_count; ++i) {
+    if (feature == denied_features[i]) {
+      return FALSE;
+    }
   }
   return IsProcessorFeaturePresent(feature);
 }
@@ -33,8 +36,8 @@ T* at(HMODULE module, DWORD rva) {
 
 }  // namespace
 
-bool answer_features_for(HMODULE module, bool deny_avx2) {
-  if (module == nullptr) {
+bool answer_features_for(HMODULE module, const unsigned long* denied, int count) {
+  if (module == nullptr || count > kMostDenied) {
     return false;
   }
   const auto* dos = at<IMAGE_DOS_HEADER>(module, 0);
@@ -43,7 +46,10 @@ bool answer_features_for(HMODULE module, bool deny_avx2) {
   if (imports.VirtualAddress == 0) {
     return false;
   }
-  deny = deny_avx2;
+  for (int i = 0; i < count; ++i) {
+    denied_features[i] = denied[i];
+  }
+  denied_count = count;
   for (const auto* entry = at<IMAGE_IMPORT_DESCRIPTOR>(module, imports.VirtualAddress); entry->Name != 0; ++entry) {
     if (!same_name(at<const char>(module, entry->Name), "KERNEL32.dll", true)) {
       continue;

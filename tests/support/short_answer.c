@@ -5,10 +5,10 @@
 
 #include <oleauto.h>
 
+#include "abc_result.h"
+
 __declspec(dllexport) BSTR WINAPI test(const char* text) {
   (void)text;
-  static const char answer[] =
-      "abc DLL R\xFC"
-      "ckgabewert ##";
-  return SysAllocStringByteLen(answer, sizeof answer - 1);
+  static const char answer[] = RUECKGABE_ABC_RESULT;
+  return SysAllocStringByteLen(answer, sizeof answer - 2);
 }

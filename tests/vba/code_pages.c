@@ -31,6 +31,8 @@
 
 #include <oleauto.h>
 
+#include "contract.h"
+
 typedef BSTR(WINAPI* test_fn)(const char* text);
 
 /* Room for every text here and its result: 255 bytes give 528. */
@@ -60,10 +62,8 @@ typedef struct {
   int failed;
 } run;
 
-static const unsigned char kTag[] =
-    " DLL R\xFC"
-    "ckgabewert ";
-enum { kTagSize = sizeof kTag - 1 };
+static const unsigned char kTag[] = RUECKGABE_TAG;
+enum { kTagSize = RUECKGABE_TAG_SIZE };
 
 /* A text through VBA's own String Declare, and what it gives with each code
  * page: on the way in a character the code page lacks becomes a similar one
@@ -144,10 +144,7 @@ static const bytes_case kBytesCases[] = {
     {"no bytes", "", 0},
     {"every byte from 01 to FF", NULL, 255},
     {"a zero inside", "ab\0cd", 5},
-    {"the tag itself",
-     " DLL R\xFC"
-     "ckgabewert ",
-     18},
+    {"the tag itself", RUECKGABE_TAG, RUECKGABE_TAG_SIZE},
     {"Cyrillic in 1251", "\xCF\xF0\xE8\xE2\xE5\xF2", 6},
     {"Japanese in 932", "\x93\xFA\x96\x7B", 4},
 };

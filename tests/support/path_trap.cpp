@@ -1,4 +1,4 @@
-#include "avx2_trap.h"
+#include "path_trap.h"
 
 // Written for a program with no C runtime: the map is read with the system's
 // file calls and taken apart in place.
@@ -79,10 +79,11 @@ struct map_symbol {
   word object;
 };
 
-// The object the AVX2 path is built in, and the one holding the export,
-// whose known address ties the map's addresses to the loaded image.
-constexpr char kAvx2Object[] = "avx2.cpp.obj";
+// The object holding the export, whose known address ties the map's
+// addresses to the loaded image; a path's object is its row's name and this.
 constexpr char kShellObject[] = "dllmain.cpp.obj";
+constexpr char kObjectEnd[] = ".cpp.obj";
+constexpr size_t kObjectRoom = 64;
 
 bool same(word a, word b) {
   if (a.size != b.size) {
@@ -195,7 +196,7 @@ LONG CALLBACK on_trap(EXCEPTION_POINTERS* info) {
     offset >>= 4U;
   }
   digits[sizeof digits - 1] = '\0';
-  say("the AVX2 path ran with AVX2 denied: trap at image offset 0x");
+  say("a denied code path ran: trap at image offset 0x");
   say(digits);
   say("\n");
   TerminateProcess(GetCurrentProcess(), 3);
@@ -224,7 +225,47 @@ word read_whole(const WCHAR* path) {
   return {bytes, size};
 }
 
-bool set_traps(HMODULE module, word map, reader& state) {
+// Traps the functions of one object; false when it has none or one lies
+// outside the image.
+bool trap_object(const reader& state, const map_symbol& exported, unsigned char* test_at, const char* object) {
+  // Code the linker folded with another object's (identical functions) is
+  // not the path's alone and stays as it is.
+  size_t traps = 0;
+  for (size_t i = 0; i < state.count; ++i) {
+    const map_symbol& symbol = state.symbols[i];
+    if (!contains(symbol.object, object) || !is_code(symbol, exported.section)) {
+      continue;
+    }
+    bool shared = false;
+    for (size_t j = 0; j < state.count; ++j) {
+      shared = shared || (state.symbols[j].address == symbol.address && !contains(state.symbols[j].object, object));
+    }
+    unsigned char* at = test_at + static_cast<ULONG_PTR>(symbol.address - exported.address);
+    const auto where = reinterpret_cast<ULONG_PTR>(at);
+    if (where < image_start || where >= image_end) {
+      return false;
+    }
+    if (shared) {
+      continue;
+    }
+    DWORD previous = 0;
+    if (VirtualProtect(at, 1, PAGE_EXECUTE_READWRITE, &previous) == 0) {
+      return false;
+    }
+    *at = 0xCC;  // int3 on x86; ARM64 has one path, never denied
+    VirtualProtect(at, 1, previous, &previous);
+    ++traps;
+  }
+  if (traps == 0) {
+    say("trap_paths: the link map names no function of ");
+    say(object);
+    say("\n");
+    return false;
+  }
+  return true;
+}
+
+bool set_traps(HMODULE module, word map, reader& state, const char* const* names, int count) {
   for (size_t from = 0; from < map.size;) {
     size_t end = from;
     while (end < map.size && map.at[end] != '\n') {
@@ -242,7 +283,7 @@ bool set_traps(HMODULE module, word map, reader& state) {
   }
   auto* test_at = reinterpret_cast<unsigned char*>(GetProcAddress(module, "test"));
   if (exported == nullptr || test_at == nullptr) {
-    say("trap_avx2_path: no link map beside the image, or it lacks the export\n");
+    say("trap_paths: no link map beside the image, or it lacks the export\n");
     return false;
   }
   image_start = reinterpret_cast<ULONG_PTR>(module);
@@ -250,39 +291,19 @@ bool set_traps(HMODULE module, word map, reader& state) {
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image_start + static_cast<DWORD>(dos->e_lfanew));
   image_end = image_start + headers->OptionalHeader.SizeOfImage;
 
-  // Code the linker folded with another object's (identical functions) is
-  // not the AVX2 path's alone and stays as it is.
-  size_t traps = 0;
   AddVectoredExceptionHandler(1, on_trap);
-  for (size_t i = 0; i < state.count; ++i) {
-    const map_symbol& symbol = state.symbols[i];
-    if (!contains(symbol.object, kAvx2Object) || !is_code(symbol, exported->section)) {
-      continue;
+  for (int row = 0; row < count; ++row) {
+    char object[kObjectRoom];
+    size_t at = 0;
+    for (const char* c = names[row]; *c != '\0' && at + sizeof kObjectEnd < kObjectRoom; ++c) {
+      object[at++] = *c;
     }
-    bool shared = false;
-    for (size_t j = 0; j < state.count; ++j) {
-      shared =
-          shared || (state.symbols[j].address == symbol.address && !contains(state.symbols[j].object, kAvx2Object));
+    for (const char c : kObjectEnd) {
+      object[at++] = c;
     }
-    unsigned char* at = test_at + static_cast<ULONG_PTR>(symbol.address - exported->address);
-    const auto where = reinterpret_cast<ULONG_PTR>(at);
-    if (where < image_start || where >= image_end) {
+    if (!trap_object(state, *exported, test_at, object)) {
       return false;
     }
-    if (shared) {
-      continue;
-    }
-    DWORD previous = 0;
-    if (VirtualProtect(at, 1, PAGE_EXECUTE_READWRITE, &previous) == 0) {
-      return false;
-    }
-    *at = 0xCC;  // int3 on x86; ARM64 has no AVX2 path to trap
-    VirtualProtect(at, 1, previous, &previous);
-    ++traps;
-  }
-  if (traps == 0) {
-    say("trap_avx2_path: the link map names no function of the AVX2 path\n");
-    return false;
   }
   FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
   return true;
@@ -290,7 +311,7 @@ bool set_traps(HMODULE module, word map, reader& state) {
 
 }  // namespace
 
-bool trap_avx2_path(HMODULE module) {
+bool trap_paths(HMODULE module, const char* const* names, int count) {
   WCHAR path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
   if (length < 4 || length >= MAX_PATH) {
@@ -301,7 +322,7 @@ bool trap_avx2_path(HMODULE module) {
   path[length - 1] = 'p';
   const word map = read_whole(path);
   if (map.at == nullptr) {
-    say("trap_avx2_path: cannot read the link map beside the image\n");
+    say("trap_paths: cannot read the link map beside the image\n");
     return false;
   }
   // At most one symbol per line of the map.
@@ -315,7 +336,7 @@ bool trap_avx2_path(HMODULE module) {
                lines,
                {nullptr, 0},
                {nullptr, 0}};
-  const bool set = state.symbols != nullptr && set_traps(module, map, state);
+  const bool set = state.symbols != nullptr && set_traps(module, map, state, names, count);
   if (state.symbols != nullptr) {
     VirtualFree(state.symbols, 0, MEM_RELEASE);
   }
