@@ -15,6 +15,8 @@
 
 #include <oleauto.h>
 
+#include "contract.h"
+
 typedef BSTR(WINAPI* test_fn)(const char* text);
 typedef BOOL(WINAPI* machine_fn)(HANDLE process, USHORT* process_machine, USHORT* native_machine);
 
@@ -53,7 +55,7 @@ static int kit_path(WCHAR* path, const char* folder, const char* sub) {
 }
 
 static int route(void) {
-  static const char kExpected[] = "abc DLL R\xFC" "ckgabewert ###";
+  static const char kExpected[] = "abc" RUECKGABE_TAG "###";
   char folder[MAX_PATH];
   char flag[4];
   DWORD size = GetEnvironmentVariableA("RUECKGABE_KIT", folder, sizeof folder);
