@@ -49,6 +49,9 @@ endif()
 # kit README) and the processes that load it (kit README). A CPU without a
 # row is named by CMake's word for it.
 string(TOLOWER ${RUECKGABE_ARCHITECTURE} RUECKGABE_SYSTEM)
+if(RUECKGABE_ARM64X)
+  set(RUECKGABE_SYSTEM arm64x)
+endif()
 set(RUECKGABE_ARCHITECTURE_TEXT ${CMAKE_SYSTEM_PROCESSOR})
 set(RUECKGABE_ARCHITECTURE_PROCESSES "${CMAKE_SYSTEM_PROCESSOR} processes")
 set(architectures ${PROJECT_SOURCE_DIR}/package/architectures)
@@ -162,6 +165,13 @@ unset(gnu)
 unset(clang)
 unset(windows)
 unset(arm64)
+
+# The EC half of an ARM64X build (cmake/msvc-clang-cl-arm64x.cmake): the
+# compiler's later --target wins over the toolchain's native one.
+add_library(rueckgabe_arm64ec_flags INTERFACE)
+if(RUECKGABE_ARM64X)
+  target_compile_options(rueckgabe_arm64ec_flags INTERFACE --target=${RUECKGABE_ARM64EC_TARGET})
+endif()
 
 function(rueckgabe_warnings target)
   target_link_libraries(${target} PRIVATE rueckgabe_warning_flags)

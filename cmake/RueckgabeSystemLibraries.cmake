@@ -25,9 +25,14 @@ function(rueckgabe_link_system_libraries target)
     if(NOT TARGET rueckgabe_system_${system})
       set(def ${CMAKE_BINARY_DIR}/system/${system}.def)
       configure_file(${def_in} ${def} @ONLY)
+      # For ARM64X, one library serves both views (cmake/msvc-clang-cl-arm64x.cmake).
+      set(native_view)
+      if(RUECKGABE_ARM64X)
+        set(native_view -N ${def})
+      endif()
       add_custom_command(
         OUTPUT ${lib}
-        COMMAND ${RUECKGABE_LLVM_DLLTOOL} -m ${RUECKGABE_DLLTOOL_MACHINE} -k -d ${def} -l ${lib}
+        COMMAND ${RUECKGABE_LLVM_DLLTOOL} -m ${RUECKGABE_DLLTOOL_MACHINE} -k -d ${def} ${native_view} -l ${lib}
         DEPENDS ${def} VERBATIM)
       add_custom_target(rueckgabe_system_${system} DEPENDS ${lib})
     endif()

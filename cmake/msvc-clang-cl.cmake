@@ -13,14 +13,23 @@ set(CMAKE_CXX_COMPILER ${llvm}/clang-cl)
 set(CMAKE_C_COMPILER_TARGET ${RUECKGABE_MSVC_TARGET})
 set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_MSVC_TARGET})
 set(CMAKE_LINKER ${llvm}/lld-link)
-set(CMAKE_RC_COMPILER ${llvm}/llvm-rc)
+# A toolchain file that includes this one may name another resource compiler.
+if(NOT DEFINED RUECKGABE_RC_COMPILER)
+  set(RUECKGABE_RC_COMPILER ${llvm}/llvm-rc)
+endif()
+set(CMAKE_RC_COMPILER ${RUECKGABE_RC_COMPILER})
 set(CMAKE_AR ${llvm}/llvm-lib)
 set(CMAKE_MT "")
 rueckgabe_require_tools(${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_RC_COMPILER} ${CMAKE_AR} ${RUECKGABE_LLVM_DLLTOOL})
 # No C runtime or SDK libraries here: the compiler checks build libraries.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(wine /usr/include/wine/wine)
+# Wine's headers: Debian 12's unless a toolchain file that includes this one
+# names others.
+if(NOT DEFINED RUECKGABE_WINE_INCLUDE)
+  set(RUECKGABE_WINE_INCLUDE /usr/include/wine/wine)
+endif()
+set(wine ${RUECKGABE_WINE_INCLUDE})
 # Wine's inline Interlocked* functions carry the names of clang built-ins.
 set(renames "")
 foreach(name _InterlockedAnd64 _InterlockedCompareExchangePointer _InterlockedExchangeAdd64 _InterlockedExchangePointer

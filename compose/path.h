@@ -10,16 +10,18 @@
 
 #include <cstddef>
 
-#if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
-#define RUECKGABE_X86 1
-#else
-#define RUECKGABE_X86 0
-#endif
-
-#if defined(__aarch64__) || defined(_M_ARM64)
+// ARM64EC code is ARM64 code, though its compilers define the x64 macros
+// too (_M_X64, __x86_64__), for x64's data layout: it is named first.
+#if defined(__aarch64__) || defined(_M_ARM64) || defined(_M_ARM64EC) || defined(__arm64ec__)
 #define RUECKGABE_ARM64 1
 #else
 #define RUECKGABE_ARM64 0
+#endif
+
+#if !RUECKGABE_ARM64 && (defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64))
+#define RUECKGABE_X86 1
+#else
+#define RUECKGABE_X86 0
 #endif
 
 namespace rueckgabe {

@@ -90,6 +90,54 @@ rueckgabe_debian_root_remove() {
   rm -rf --one-file-system "$root"
 }
 
+# Prints the Debian archive this machine's apt uses: the URI of its entry for
+# the host's own suite (its /etc/os-release codename) with main. The same
+# archive carries the other suites. Status 1 when there is none.
+rueckgabe_debian_archive() {
+  local codename
+  # shellcheck source=/dev/null
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] && rueckgabe_debian_mirror "$codename"
+}
+
+# rueckgabe_debian_root_build ROOT SUITE MIRROR ARCH LOG SCRIPT
+# Makes a Debian root at ROOT (debootstrap of SUITE for ARCH from MIRROR),
+# runs the shell script SCRIPT in it (what it installs, with its own apt),
+# and marks it ready. It is built beside the final place and moved there
+# whole, so that a run cut short leaves nothing that looks ready. Output
+# goes to LOG; status 1 with the reason on stderr when a step fails.
+rueckgabe_debian_root_build() {
+  local root=$1 suite=$2 mirror=$3 arch=$4 log=$5 script=$6
+  local work="$root.new" status=0
+  # What a run cut short left mounted there goes first; a tree that still
+  # has mounts inside is never removed.
+  rueckgabe_debian_root_unmount "$work" || true
+  if ! rueckgabe_debian_root_remove "$work"; then
+    echo "unmount what is mounted in $work first" >&2
+    return 1
+  fi
+  mkdir -p "$(dirname "$root")"
+  if ! rueckgabe_debian_root_make "$work" "$suite" "$mirror" "$arch" "$log"; then
+    echo "debootstrap of $suite for $arch from $mirror failed" >&2
+    return 1
+  fi
+  {
+    rueckgabe_debian_root_mount "$work" &&
+      chroot "$work" env DEBIAN_FRONTEND=noninteractive sh -ec "$script"
+  } >"$log" 2>&1 || status=$?
+  if ! rueckgabe_debian_root_unmount "$work"; then
+    echo "$work still has mounts in it" >&2
+    return 1
+  fi
+  if [ "$status" -ne 0 ]; then
+    echo "making the $suite root failed in: $script" >&2
+    return 1
+  fi
+  touch "$work/.rueckgabe-ready"
+  rueckgabe_debian_root_remove "$root" || return 1
+  mv "$work" "$root"
+}
+
 # ---------------------------------------------------------------------------
 # Wine: a prefix made once, and a session held open for a whole test run
 # ---------------------------------------------------------------------------

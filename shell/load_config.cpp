@@ -62,6 +62,19 @@ struct load_config {
   size GuardAddressTakenIatEntryCount{};
   address GuardLongJumpTargetTable{};
   address GuardLongJumpTargetCount{};
+#if defined(RUECKGABE_ARM64X)
+  // An ARM64X image's fields: the linker writes where its fixups of the EC
+  // view are (the dynamic value relocation table's offset and section) and
+  // copies the EC load configuration's hybrid metadata pointer into the
+  // native one.
+  address DynamicValueRelocTable{};
+  address CHPEMetadataPointer{};
+  address GuardRFFailureRoutine{};
+  address GuardRFFailureRoutineFunctionPointer{};
+  dword DynamicValueRelocTableOffset{};
+  word DynamicValueRelocTableSection{};
+  word Reserved2{};
+#endif
 #else
   address GuardFlags{};  // a DWORD, pointer-wide here
 #endif
@@ -71,7 +84,10 @@ struct load_config {
 
 using rueckgabe::image::load_config;
 
-#if defined(_WIN64)
+#if defined(RUECKGABE_ARM64X)
+static_assert(offsetof(load_config, CHPEMetadataPointer) == 0xC8 &&
+              offsetof(load_config, DynamicValueRelocTableSection) == 0xE4 && sizeof(load_config) == 0xE8);
+#elif defined(_WIN64)
 static_assert(offsetof(load_config, GuardCFCheckFunctionPointer) == 0x70 && offsetof(load_config, GuardFlags) == 0x90 &&
               offsetof(load_config, GuardLongJumpTargetCount) == 0xB8 && sizeof(load_config) == 0xC0);
 #else
@@ -98,6 +114,9 @@ extern "C" const unsigned char __guard_flags;
 extern "C" const unsigned char __guard_longjmp_table[];
 extern "C" const unsigned char __guard_longjmp_count;
 #endif
+#if defined(_M_ARM64EC)
+extern "C" const unsigned char __chpe_metadata[];  // arm64ec.cpp
+#endif
 
 // The loader rewrites it, in the section where it looks for it.
 #if defined(_MSC_VER)
@@ -118,5 +137,8 @@ extern "C" constinit const load_config _load_config_used = {
 #if defined(_WIN64)
     .GuardLongJumpTargetTable = __guard_longjmp_table,
     .GuardLongJumpTargetCount = &__guard_longjmp_count,
+#endif
+#if defined(_M_ARM64EC)
+    .CHPEMetadataPointer = __chpe_metadata,
 #endif
 };

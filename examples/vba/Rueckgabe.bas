@@ -43,6 +43,8 @@ Option Explicit
     Private Declare PtrSafe Sub RtlMoveMemory Lib "kernel32" (ByVal toAddress As LongPtr, ByVal fromAddress As LongPtr, ByVal byteCount As LongPtr)
     Private Declare PtrSafe Function WideCharToMultiByte Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal wide As LongPtr, ByVal wideCount As Long, ByVal bytes As LongPtr, ByVal byteCount As Long, ByVal defaultChar As LongPtr, ByVal usedDefault As LongPtr) As Long
     Private Declare PtrSafe Function MultiByteToWideChar Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal bytes As LongPtr, ByVal byteCount As Long, ByVal wide As LongPtr, ByVal wideCount As Long) As Long
+    Private Declare PtrSafe Function GetCurrentProcess Lib "kernel32" () As LongPtr
+    Private Declare PtrSafe Function IsWow64Process2 Lib "kernel32" (ByVal process As LongPtr, ByRef processMachine As Integer, ByRef windowsMachine As Integer) As Long
 #Else
     Private Declare Function RueckgabeTestBytes Lib "rueckgabe.dll" Alias "test" (ByVal text As Long) As Long
     Private Declare Function LoadLibraryW Lib "kernel32" (ByVal path As Long) As Long
@@ -63,6 +65,9 @@ Private Const MostTextBytes As Long = 16777216
 Private Const CellCharacters As Long = 32767
 ' Excel's #VALUE! (xlErrValue), which CVErr makes of it.
 Private Const ValueError As Long = 2015
+' IMAGE_FILE_MACHINE_ARM64, the machine IsWow64Process2 names for Windows
+' on ARM, where 64-bit Office is an ARM64EC process.
+Private Const Arm64Machine As Integer = &HAA64
 
 ' LoadRueckgabe folder loads x64\rueckgabe.dll or x86\rueckgabe.dll from the
 ' folder, as Office is 64- or 32-bit; the Declares above then find the loaded
@@ -73,11 +78,18 @@ Private Const ValueError As Long = 2015
 ' OneDrive or SharePoint): pass a folder on this computer. Raises the Windows
 ' error as an HRESULT, with its cause: &H8007007E (126) when the file is not
 ' there, &H800700C1 (193) when it is not a DLL of Office's bitness.
-Public Sub LoadRueckgabe(ByVal folder As String)
+' LoadRueckgabe folder, True in 64-bit Office on Windows on ARM loads the
+' ARM64X DLL from arm64\ instead, which runs natively there; when it cannot
+' be loaded, x64\ as without True, said in the Immediate window. True
+' changes nothing on other machines. The x64 DLL under emulation stays the
+' default until the ARM64X one has run on Windows on ARM itself.
+' Returns the folder it loaded from: "x64", "x86" or "arm64".
+Public Function LoadRueckgabe(ByVal folder As String, Optional ByVal tryArm64 As Boolean = False) As String
     Dim path As String
     Dim bitness As String
     Dim failure As Long
     Dim cause As String
+    Dim armPath As String
     If Len(folder) = 0 Then
         Err.Raise 5, "LoadRueckgabe", "LoadRueckgabe needs the folder that holds x86 and x64. " & _
             "ThisWorkbook.Path is empty until the workbook is saved: save it first, beside those folders"
@@ -92,9 +104,21 @@ Public Sub LoadRueckgabe(ByVal folder As String)
 #If Win64 Then
     path = folder & "\x64\rueckgabe.dll"
     bitness = "64-bit (x64)"
+    LoadRueckgabe = "x64"
+    If tryArm64 Then
+        If NativeMachine() = Arm64Machine Then
+            armPath = folder & "\arm64\rueckgabe.dll"
+            If LoadLibraryW(StrPtr(armPath)) <> 0 Then
+                LoadRueckgabe = "arm64"
+                Exit Function
+            End If
+            Debug.Print "LoadRueckgabe: cannot load " & armPath & " (Windows error " & Err.LastDllError & "), loading x64 instead"
+        End If
+    End If
 #Else
     path = folder & "\x86\rueckgabe.dll"
     bitness = "32-bit (x86)"
+    LoadRueckgabe = "x86"
 #End If
     If LoadLibraryW(StrPtr(path)) = 0 Then
         failure = Err.LastDllError
@@ -107,7 +131,20 @@ Public Sub LoadRueckgabe(ByVal folder As String)
         Err.Raise &H80070000 Or failure, "LoadRueckgabe", _
             "Cannot load " & path & " (Windows error " & failure & ")" & cause
     End If
-End Sub
+End Function
+
+#If Win64 Then
+' The machine Windows runs natively, as IsWow64Process2 names it; 0 where
+' Windows lacks the function (before Windows 10 1709, error 453), which no
+' Windows on ARM that runs 64-bit Office is.
+Private Function NativeMachine() As Integer
+    Dim processMachine As Integer
+    Dim machine As Integer
+    On Error GoTo Missing
+    If IsWow64Process2(GetCurrentProcess(), processMachine, machine) <> 0 Then NativeMachine = machine
+Missing:
+End Function
+#End If
 
 ' Rueckgabewert("abc") = "abc DLL Rückgabewert ###" on every system.
 ' The text ends at its first ChrW(0), as the DLL reads it; the text part of

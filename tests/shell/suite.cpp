@@ -133,7 +133,9 @@ bool force_path(HMODULE module, int row) {
          (above == 0 || testing::trap_paths(module, names, above));
 }
 
-#if defined(__aarch64__)
+// ARM64EC code is ARM64 code, with the ARM64 groups, though its compilers
+// define __x86_64__ too.
+#if defined(__aarch64__) || defined(_M_ARM64EC)
 constexpr char kArchitecture[] = "ARM64";
 #elif defined(__x86_64__)
 constexpr char kArchitecture[] = "x64";
@@ -267,4 +269,15 @@ unsigned run() {
 }  // namespace rueckgabe::suite
 
 // The program's entry point, with no C runtime start-up ahead of it.
-extern "C" RUECKGABE_REALIGN void start() { ExitProcess(rueckgabe::suite::run()); }
+extern "C" RUECKGABE_REALIGN void start() {
+#if defined(_M_ARM64EC)
+  // Wine 10.0's own fault: in an ARM64EC process, unwinding to an __except
+  // handler (RtlRestoreContext) walks the TEB's exception list, an x86
+  // frame chain, until its end marker ~0; Wine leaves the list null, and the
+  // walk overflows the stack. The end marker, as Windows has it, avoids it.
+  // The TEB begins with its NT_TIB.
+  reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList =
+      reinterpret_cast<EXCEPTION_REGISTRATION_RECORD*>(~ULONG_PTR{0});
+#endif
+  ExitProcess(rueckgabe::suite::run());
+}
