@@ -85,7 +85,7 @@ bool result_matches(BSTR result, const char* text, size_t length) {
 
 bool result_is(BSTR result, const char* text, size_t length, const char* what) {
   if (result == nullptr) {
-    ok(false, "%s: the result is null", what);
+    fail_check("%s: the result is null", what);
     return false;
   }
   const size_t size = length + kTagSize + rueckgabe_run_of(length);
@@ -164,7 +164,7 @@ void result_cases(const library& under) {
   }
   char* text = allocate(longest + 1);
   if (text == nullptr) {
-    ok(false, "%zu bytes", longest + 1);
+    fail_check("%zu bytes", longest + 1);
     return;
   }
   for (const auto& each : kRunCountEdges) {
@@ -182,7 +182,7 @@ void result_cases(const library& under) {
   // group, not only in a group's last block, whatever the other bytes are.
   char* run = allocate(kGroupText + 1);
   if (run == nullptr) {
-    ok(false, "%zu bytes", kGroupText + 1);
+    fail_check("%zu bytes", kGroupText + 1);
     return;
   }
   for (const unsigned char value : kGroupFill) {
@@ -208,7 +208,7 @@ void result_cases(const library& under) {
 void page_end_cases(const library& under) {
   const guarded buffer = guard_after(kPageEndLongest + 1);
   if (buffer.base == nullptr) {
-    ok(false, "a guarded buffer of %zu bytes", kPageEndLongest + 1);
+    fail_check("a guarded buffer of %zu bytes", kPageEndLongest + 1);
     return;
   }
   auto one = [&](size_t length) {
@@ -242,7 +242,7 @@ void bound_cases(const library& under) {
   constexpr size_t kMost = kPastTheBound[sizeof kPastTheBound / sizeof kPastTheBound[0] - 1];
   char* text = allocate(kInputBound + kMost + 1);
   if (text == nullptr) {
-    ok(false, "%zu bytes", kInputBound + kMost + 1);
+    fail_check("%zu bytes", kInputBound + kMost + 1);
     return;
   }
   fill(text, 'w', kInputBound + kMost);
@@ -256,7 +256,7 @@ void bound_cases(const library& under) {
 
   const guarded buffer = guard_after(kInputBound + kMost + kLineBytes);
   if (buffer.base == nullptr) {
-    ok(false, "a guarded buffer of %zu bytes", kInputBound + kMost + kLineBytes);
+    fail_check("a guarded buffer of %zu bytes", kInputBound + kMost + kLineBytes);
     return;
   }
   fill(buffer.base, 'q', static_cast<size_t>(buffer.end - buffer.base));
@@ -316,7 +316,7 @@ void thread_cases(const library& under) {
     const size_t length = static_cast<size_t>(t) * 997 + 1;
     char* text = allocate(length + 1);
     if (text == nullptr) {
-      ok(false, "%zu bytes", length + 1);
+      fail_check("%zu bytes", length + 1);
       return;
     }
     letters(text, length);

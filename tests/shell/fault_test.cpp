@@ -87,7 +87,14 @@ void fault_cases(const library& /*none*/) {
   release(buffer.base);
   FreeLibrary(module);
 #else
-  skip("32-bit Windows finds a caller's handler by the frame chain, not by unwinding through the library");
+  // The fact that leaves the group out, read off the image: no unwind data.
+  HMODULE module = LoadLibraryW(library_name());
+  if (!ok(module != nullptr, "LoadLibrary: error %u", static_cast<unsigned>(GetLastError()))) {
+    return;
+  }
+  left_out(headers_of(module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXCEPTION].Size == 0,
+           "32-bit Windows finds a caller's handler by the frame chain, and the image has no unwind data");
+  FreeLibrary(module);
 #endif
 }
 

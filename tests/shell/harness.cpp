@@ -18,8 +18,13 @@ constexpr size_t kContext = 160;
 volatile LONG passed = 0;
 volatile LONG failed = 0;
 volatile LONG skips = 0;
+volatile LONG left_outs = 0;
 char contexts[kDepth][kContext];
 int depth = 0;
+// What the counts were when the group being run began.
+LONG failed_before = 0;
+LONG skips_before = 0;
+LONG left_outs_before = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // A line being written, cut at its capacity.
@@ -155,6 +160,17 @@ void skipped(const char* file, int line_number, const char* format, ...) {
   __builtin_va_end(args);
 }
 
+bool left_out_here(const char* file, int line_number, bool holds, const char* format, ...) {
+  InterlockedIncrement(holds ? &passed : &failed);
+  InterlockedIncrement(&left_outs);
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  write_line(file, line_number, holds ? "Left out here" : "Test failed: left out, but this does not hold", format,
+             args);
+  __builtin_va_end(args);
+  return holds;
+}
+
 void trace(const char* format, ...) {
   __builtin_va_list args;
   __builtin_va_start(args, format);
@@ -199,6 +215,70 @@ unsigned finish() {
   put(out, '\n');
   write(out);
   return failed == 0 && passed > 0 ? 0U : 1U;
+}
+
+bool heap_is_sound(const char* what) {
+  if (ok(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, "%s: the process heap is damaged", what)) {
+    return true;
+  }
+  // The run ends here: freeing or allocating on a damaged heap crashes or
+  // hangs inside the heap's own code, under its lock, which keeps even the
+  // system's crash handling from ending the process.
+  TerminateProcess(GetCurrentProcess(), finish());
+  return false;
+}
+
+void begin_group() {
+  failed_before = failed;
+  skips_before = skips;
+  left_outs_before = left_outs;
+}
+
+namespace {
+
+bool same_name(const char* a, const char* b) { return strcmp(a, b) == 0; }
+
+// Tells each site of `function` that no run reached; the records lie in the
+// image's writable sections, at their own alignment.
+bool report_unreached(const char* function) {
+  const auto base = reinterpret_cast<ULONG_PTR>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<ULONG_PTR>(dos->e_lfanew));
+  // The section table follows the optional header (IMAGE_FIRST_SECTION, whose
+  // casts the warnings refuse).
+  const auto* section = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+      reinterpret_cast<const char*>(&nt->OptionalHeader) + nt->FileHeader.SizeOfOptionalHeader);
+  bool whole = true;
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    if ((section->Characteristics & IMAGE_SCN_MEM_WRITE) == 0) {
+      continue;
+    }
+    const ULONG_PTR end = base + section->VirtualAddress + section->Misc.VirtualSize;
+    for (ULONG_PTR at = base + section->VirtualAddress; at + sizeof(check_site) <= end; at += alignof(check_site)) {
+      const auto* site = reinterpret_cast<const check_site*>(at);
+      if (site->mark[0] != kSiteMark[0] || site->mark[1] != kSiteMark[1] || site->reached != 0 ||
+          !same_name(site->function, function)) {
+        continue;
+      }
+      InterlockedIncrement(&failed);
+      line out{};
+      put_place(out, site->file, site->line, "Test failed");
+      put_text(out, function);
+      put_text(out, " returned before this check, with none failed\n");
+      write(out);
+      whole = false;
+    }
+  }
+  return whole;
+}
+
+}  // namespace
+
+bool ran_whole(const char* function) {
+  if (failed != failed_before || skips != skips_before || left_outs != left_outs_before) {
+    return failed == failed_before;
+  }
+  return report_unreached(function);
 }
 
 namespace {

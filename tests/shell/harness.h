@@ -23,10 +23,60 @@
 
 namespace rueckgabe::suite {
 
+// Where a check stands. On Windows every `ok` of the program leaves one such
+// record in the image's data, made when the compiler instantiates it, so
+// even a check after an early return has one; a group that returned before
+// one of its own checks is told although no check failed (ran_whole). The
+// records are found by their mark, since no linker here keeps a section of
+// template instances in order. The host's harness counts nothing of the
+// kind.
+struct check_site {
+  unsigned mark[2];
+  const char* file;
+  const char* function;
+  int line;
+  int reached;
+};
+inline constexpr unsigned kSiteMark[2] = {0x6b636863U, 0x65746973U};
+
+#if defined(_WIN32)
+// A string literal as a template argument.
+template <size_t Size>
+struct site_text {
+  char text[Size];
+  // NOLINTNEXTLINE(google-explicit-constructor): made from the literal itself
+  constexpr site_text(const char (&from)[Size]) {
+    for (size_t i = 0; i < Size; ++i) {
+      text[i] = from[i];
+    }
+  }
+};
+
+namespace {
+template <site_text File, site_text Function, int Line>
+struct site_of {
+  __attribute__((used)) static inline check_site record{
+      {kSiteMark[0], kSiteMark[1]}, File.text, Function.text, Line, 0};
+};
+}  // namespace
+
+#define RUECKGABE_SITE() \
+  __atomic_store_n(&::rueckgabe::suite::site_of<__FILE__, __func__, __LINE__>::record.reached, 1, __ATOMIC_RELAXED)
+#else
+#define RUECKGABE_SITE() static_cast<void>(0)
+#endif
+
 // Counts the check; on failure writes "file:line: Test failed: <context>:
 // <text>". Safe to call from any thread.
-#define ok(cond, ...) ::rueckgabe::suite::check(__FILE__, __LINE__, (cond), __VA_ARGS__)
+#define ok(cond, ...) (RUECKGABE_SITE(), ::rueckgabe::suite::check(__FILE__, __LINE__, (cond), __VA_ARGS__))
+// A check that only a path already gone wrong reaches (storage refused, say):
+// a failure, with no site a whole run must reach.
+#define fail_check(...) ::rueckgabe::suite::check(__FILE__, __LINE__, false, __VA_ARGS__)
 #define skip(...) ::rueckgabe::suite::skipped(__FILE__, __LINE__, __VA_ARGS__)
+// A group that does not apply where it runs says why, and the reason is a
+// check of its own: `holds` is that reason read off this process or the
+// image, so a group cannot drop out of a build whose facts say it applies.
+#define left_out(holds, ...) ::rueckgabe::suite::left_out_here(__FILE__, __LINE__, (holds), __VA_ARGS__)
 
 // The compiler checks the arguments against the formats.
 #if defined(__clang__)
@@ -37,6 +87,11 @@ namespace rueckgabe::suite {
 
 RUECKGABE_FORMAT(4) bool check(const char* file, int line, bool good, const char* format, ...);
 RUECKGABE_FORMAT(3) void skipped(const char* file, int line, const char* format, ...);
+RUECKGABE_FORMAT(4) bool left_out_here(const char* file, int line, bool holds, const char* format, ...);
+// Whether the process heap is sound, as a check: a store past a block's end
+// that faults nothing shows there. A damaged heap ends the program at once
+// with the closing line and status 1; `what` names what came before.
+bool heap_is_sound(const char* what);
 // A line on stdout, for what the reader should know of a passing run.
 RUECKGABE_FORMAT(1) void trace(const char* format, ...);
 
@@ -48,6 +103,13 @@ void pop_context();
 // The closing line; the process's exit code: 1 when a check failed or none
 // was made (a group compiled out passes nothing), else 0.
 unsigned finish();
+
+// A group's run, between these two: `function` names the function that
+// holds its checks. A run that neither failed, skipped nor was left out must
+// have reached every check that function holds; each one it did not reach
+// is a failure, told at its own line. False when the run failed.
+void begin_group();
+bool ran_whole(const char* function);
 
 // The program's arguments after its own name, read from the command line
 // the system holds (there is no C runtime to split it): words parted by

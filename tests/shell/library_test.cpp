@@ -68,7 +68,9 @@ long row_questions() {
 // only ever for the rows' own features.
 void path_cases(const library& under) {
   if (testing::kRows.count == 1) {
-    skip("one code path here, and no feature question");
+    // An image that imports the question has no slot to answer it in.
+    left_out(!testing::answer_features_for(under.module, nullptr, 0),
+             "one code path here, and the image asks no feature question");
     return;
   }
   constexpr size_t kLong = 1000;
@@ -145,8 +147,8 @@ void calling_convention_cases(const library& under) {
   }
   release(text);
 #else
-  (void)under;
-  skip("one calling convention on 64-bit Windows");
+  left_out(headers_of(under.module)->FileHeader.Machine != IMAGE_FILE_MACHINE_I386,
+           "one calling convention on 64-bit Windows, and the image is not a 32-bit one");
 #endif
 }
 

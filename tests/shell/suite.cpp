@@ -26,17 +26,6 @@ const IMAGE_NT_HEADERS* headers_of(HMODULE module) {
   return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
 }
 
-bool heap_is_sound(const char* what) {
-  if (ok(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, "%s: the process heap is damaged", what)) {
-    return true;
-  }
-  // The group ends here: freeing or allocating on a damaged heap crashes
-  // or hangs inside the heap's own code, under its lock, which keeps even
-  // the system's crash handling from ending the process.
-  TerminateProcess(GetCurrentProcess(), finish());
-  return false;
-}
-
 BSTR call(const library& under, const char* text) {
   const BSTR result = under.fn(text);
   heap_is_sound("a call of test");
@@ -133,59 +122,40 @@ bool force_path(HMODULE module, int row) {
          (above == 0 || testing::trap_paths(module, names, above));
 }
 
-// ARM64EC code is ARM64 code, with the ARM64 groups, though its compilers
-// define __x86_64__ too.
-#if defined(__aarch64__) || defined(_M_ARM64EC)
-constexpr char kArchitecture[] = "ARM64";
-#elif defined(__x86_64__)
-constexpr char kArchitecture[] = "x64";
-#else
-constexpr char kArchitecture[] = "x86";
-#endif
-
 // Whether the group loads the library itself, before the suite holds it
 // loaded for the rest (which is when the code path is forced).
 enum class load { own, suite };
 
 struct group {
   const char* name;
-  const char* architectures;
   load loads;
   void (*cases)(const library&);
 };
 
-// The groups, in the order a whole run takes them. tests/shell/CMakeLists.txt
-// reads this table as written, one row a line, and registers a test for each
-// row on the architectures it names (the suite-loaded ones again on each
+// The groups, in the order a whole run takes them. Every one runs on every
+// architecture: one that does not apply to a build says so from inside, with
+// the fact of the build that makes it so as its check (left_out), rather
+// than a list of architectures here that could lose one unnoticed.
+// tests/shell/CMakeLists.txt reads this table as written, one row a line,
+// and registers a test for each row (the suite-loaded ones again on each
 // narrower code path, forced); each test runs its group alone: `library_suite
-// NAME`. `--list` prints the names, which a test holds to the rows CMake read
+// NAME`. `--list` prints the rows, which a test holds to the tests CTest has
 // and to the groups the sources hold.
 constexpr group kGroups[] = {
-    {"loader_cases", "x86 x64 ARM64", load::own, loader_cases},
-    {"fault_cases", "x64 ARM64", load::own, fault_cases},
-    {"export_cases", "x86 x64 ARM64", load::suite, export_cases},
-    {"path_cases", "x86 x64", load::suite, path_cases},
-    {"result_cases", "x86 x64 ARM64", load::suite, result_cases},
-    {"page_end_cases", "x86 x64 ARM64", load::suite, page_end_cases},
-    {"bound_cases", "x86 x64 ARM64", load::suite, bound_cases},
-    {"thread_cases", "x86 x64 ARM64", load::suite, thread_cases},
-    {"thread_start_cases", "x86 x64 ARM64", load::suite, thread_start_cases},
-    {"calling_convention_cases", "x86", load::suite, calling_convention_cases},
-    {"entry_point_cases", "x86 x64 ARM64", load::suite, entry_point_cases},
-    {"caller_view_cases", "x86 x64 ARM64", load::suite, caller_view_cases},
-    {"version_cases", "x86 x64 ARM64", load::suite, version_cases},
+    {"loader_cases", load::own, loader_cases},
+    {"fault_cases", load::own, fault_cases},
+    {"export_cases", load::suite, export_cases},
+    {"path_cases", load::suite, path_cases},
+    {"result_cases", load::suite, result_cases},
+    {"page_end_cases", load::suite, page_end_cases},
+    {"bound_cases", load::suite, bound_cases},
+    {"thread_cases", load::suite, thread_cases},
+    {"thread_start_cases", load::suite, thread_start_cases},
+    {"calling_convention_cases", load::suite, calling_convention_cases},
+    {"entry_point_cases", load::suite, entry_point_cases},
+    {"caller_view_cases", load::suite, caller_view_cases},
+    {"version_cases", load::suite, version_cases},
 };
-
-bool runs_here(const group& row) {
-  arguments words{row.architectures};
-  char word[64];
-  while (next_argument(words, word)) {
-    if (same_text(word, kArchitecture)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 const group* group_named(const char* name) {
   for (const group& row : kGroups) {
@@ -225,12 +195,14 @@ bool run_group(const group& row, library& under, int path) {
     return false;
   }
   const library none{nullptr, nullptr};
+  begin_group();
   row.cases(row.loads == load::suite ? under : none);
+  ran_whole(row.name);
   return true;
 }
 
-// No argument: every group that runs here, in turn. `--list`: the table's
-// names. Otherwise the groups named, each of which must run here.
+// No argument: every group in turn. `--list`: the table's rows, each with
+// who loads the library for it. Otherwise the groups named.
 unsigned run() {
   arguments given = program_arguments();
   char word[64];
@@ -238,7 +210,7 @@ unsigned run() {
   library under{nullptr, nullptr};
   if (!next_argument(given, word)) {
     for (const group& row : kGroups) {
-      if (runs_here(row) && !run_group(row, under, path)) {
+      if (!run_group(row, under, path)) {
         finish();
         return 2;
       }
@@ -247,14 +219,14 @@ unsigned run() {
   }
   if (same_text(word, "--list")) {
     for (const group& row : kGroups) {
-      trace("%s", row.name);
+      trace("%s %s", row.name, row.loads == load::suite ? "suite" : "own");
     }
     return 0;
   }
   do {
     const group* row = group_named(word);
-    if (row == nullptr || !runs_here(*row)) {
-      trace("%s: no group of that name runs on %s (--list names the groups)", word, kArchitecture);
+    if (row == nullptr) {
+      trace("%s: no group of that name (--list names the groups)", word);
       return 2;
     }
     if (!run_group(*row, under, path)) {

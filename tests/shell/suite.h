@@ -31,12 +31,9 @@ test_fn find_test(HMODULE module);
 const IMAGE_NT_HEADERS* headers_of(HMODULE module);
 
 // Here `call` (result_cases.h) calls the library, then checks that the
-// process heap, which the result comes from, is still sound: a store past
-// the result's end that faults nothing shows there, before freeing the
-// result could hide or trip on it. A damaged heap ends the program with the
-// closing line and status 1. That check alone, for calls made by other
-// means; `what` names the call.
-bool heap_is_sound(const char* what);
+// process heap, which the result comes from, is still sound (heap_is_sound,
+// harness.h): a store past the result's end that faults nothing shows
+// there, before freeing the result could hide or trip on it.
 
 // The case groups, the rows of the table in suite.cpp. The loader and fault
 // groups load the library themselves and are given none.
