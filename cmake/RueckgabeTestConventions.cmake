@@ -12,7 +12,9 @@
 #   their messages in its output. Wine's output goes to wine-session.log in
 #   the build folder;
 # - a test that sets no TIMEOUT of its own gets RUECKGABE_TEST_TIMEOUT, so
-#   that a hang fails in seconds, not at CTest's default of 25 minutes.
+#   that a hang fails in seconds, not at CTest's default of 25 minutes; the
+#   test time_limits, in every build, holds each registered test to a
+#   TIMEOUT of at most RUECKGABE_TEST_TIMEOUT_MAX, as CTest reads them.
 # Include once, from the top folder, after include(CTest) and before the
 # first test.
 include_guard(GLOBAL)
@@ -28,6 +30,12 @@ set(RUECKGABE_SKIP ${PROJECT_SOURCE_DIR}/tests/support/skip)
 # ThreadSanitizer 10 s). Under qemu-user's emulation of ARM64 the same run
 # twice as long or more (the bound cases 11 s on idle cores).
 set(RUECKGABE_TEST_TIMEOUT 45)
+# No test may wait longer. The longest that set their own, 600 s, are the
+# first Wine session, which makes the prefix (a minute or more on 2 cores),
+# example_node's first run, which fetches Node.js, and the host's builds of
+# the shipped DLLs from scratch (13-45 s on 2 cores): headroom for a slow
+# machine or network. A hang held longer is a CI run lost, not a guard.
+set(RUECKGABE_TEST_TIMEOUT_MAX 600)
 set(RUECKGABE_WINE_SESSION FALSE)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 rueckgabe_emulator)
@@ -125,4 +133,10 @@ if(BUILD_TESTING AND RUECKGABE_WINE_SESSION)
   # The first start makes the prefix, a minute or more on 2 cores.
   set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 600)
   set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session)
+endif()
+
+if(BUILD_TESTING)
+  # The limits of every test of this build, read back from CTest itself.
+  rueckgabe_add_test(NAME time_limits COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check_time_limits ${CMAKE_CTEST_COMMAND}
+                                      ${CMAKE_BINARY_DIR} ${RUECKGABE_TEST_TIMEOUT_MAX})
 endif()

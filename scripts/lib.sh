@@ -299,3 +299,30 @@ rueckgabe_presets() {
 rueckgabe_ctest() {
   ctest --output-junit Testing/Temporary/junit.xml "$@"
 }
+
+# rueckgabe_test_preset PRESET [SKIP_REASONS_ARGS...]
+# One preset's tests as scripts/test runs them, from the current folder (a
+# checkout, its build in build/PRESET): CTest through the test preset
+# PRESET on every core, then each skip named with its reason and judged by
+# scripts/skip-reasons (given SKIP_REASONS_ARGS, such as --allowed FILE).
+# Prints what it runs, appends each failure to the caller's array `failed`
+# and the skips to its array `skipped`; status 0.
+rueckgabe_test_preset() {
+  local preset=$1 status=0 reasons
+  shift
+  echo "== test $preset"
+  # No record of an earlier run may stand in for this one's.
+  rm -f "build/$preset/Testing/Temporary/junit.xml"
+  rueckgabe_ctest --preset "$preset" -j "$(nproc)" || failed+=("$preset: tests")
+  reasons=$("$(dirname "${BASH_SOURCE[0]}")/skip-reasons" "$@" --preset "$preset" "build/$preset") || status=$?
+  if [ -n "$reasons" ]; then
+    echo "== skipped in $preset, and why:"
+    echo "$reasons"
+    skipped+=("$preset:" "$reasons")
+  fi
+  case "$status" in
+    0) ;;
+    1) failed+=("$preset: skips refused in CI (tests/allowed-skips)") ;;
+    *) failed+=("$preset: no record of its skips") ;;
+  esac
+}
