@@ -451,7 +451,8 @@ static void demo_verdict(const run* at, WCHAR* verdict) {
   length = 0;
   verdict[0] = 0;
   int good = same_wide(shown, wide_length(shown), kExpectedAbc);
-  add_wide(verdict, &length, good ? L"RueckgabeDemo: OK, the DLL answered exactly: " : L"RueckgabeDemo: WRONG, the DLL answered ");
+  add_wide(verdict, &length,
+           good ? L"RueckgabeDemo: OK, the DLL answered exactly: " : L"RueckgabeDemo: WRONG, the DLL answered ");
   add_number(verdict, &length, size < 0 ? 0 : (unsigned)size);
   add_wide(verdict, &length, L" bytes, ");
   add_wide(verdict, &length, shown);
@@ -478,7 +479,9 @@ static void check_demo(run* at) {
   program[size < MAX_PATH ? size : 0] = 0;
   int length = 0;
   expected[0] = 0;
-  add_wide(expected, &length, L"RueckgabeDemo: OK, the DLL answered exactly: 24 bytes, abc DLL R<FC>ckgabewert ### (<FC> is the u-umlaut), from ");
+  add_wide(expected, &length,
+           L"RueckgabeDemo: OK, the DLL answered exactly: 24 bytes, abc DLL R<FC>ckgabewert ### (<FC> is the "
+           L"u-umlaut), from ");
   add_wide(expected, &length, program);
   add_wide(expected, &length, L"rueckgabe.dll");
   int good = same_wide(verdict, wide_length(verdict), expected);
