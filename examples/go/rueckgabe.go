@@ -13,6 +13,8 @@ var (
 	procTest         = rueckgabeDLL.NewProc("test")
 	procSysStringLen = oleaut32.NewProc("SysStringByteLen")
 	procSysFree      = oleaut32.NewProc("SysFreeString")
+	kernel32         = syscall.NewLazyDLL("kernel32.dll")
+	procMoveMemory   = kernel32.NewProc("RtlMoveMemory")
 )
 
 // Rueckgabe calls test with the text's bytes (Windows-1252, no NUL inside)
@@ -26,6 +28,9 @@ func Rueckgabe(text []byte) ([]byte, error) {
 	}
 	defer procSysFree.Call(result)
 	length, _, _ := procSysStringLen.Call(result)
-	bytes := unsafe.Slice((*byte)(unsafe.Pointer(result)), length)
-	return append([]byte(nil), bytes...), nil
+	// Copied by Windows: a uintptr made back into a Go pointer is what go vet
+	// refuses. The result always holds the tag, so it is never empty.
+	bytes := make([]byte, length)
+	procMoveMemory.Call(uintptr(unsafe.Pointer(&bytes[0])), result, length)
+	return bytes, nil
 }

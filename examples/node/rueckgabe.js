@@ -1,6 +1,9 @@
 const koffi = require('koffi');
+const path = require('path');
 
-const dll = koffi.load('rueckgabe.dll');
+// By its full path, beside this file: a bare name is looked for beside
+// node.exe and in the current folder, not here.
+const dll = koffi.load(path.join(__dirname, 'rueckgabe.dll'));
 const oleaut = koffi.load('oleaut32.dll');
 // The text goes in as bytes: koffi's 'str' would pass UTF-8.
 const test = dll.func('__stdcall', 'test', 'void *', ['const uint8_t *']);

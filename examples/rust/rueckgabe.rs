@@ -1,10 +1,10 @@
 #[link(name = "rueckgabe")]
-extern "system" {
+unsafe extern "system" {
     fn test(text: *const u8) -> *mut u8;
 }
 
 #[link(name = "oleaut32")]
-extern "system" {
+unsafe extern "system" {
     fn SysStringByteLen(bstr: *mut u8) -> u32;
     fn SysFreeString(bstr: *mut u8);
 }

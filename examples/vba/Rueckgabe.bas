@@ -25,7 +25,13 @@ Attribute VB_Name = "Rueckgabe"
 '   code page.
 ' All four raise error 7, "Out of memory", when the DLL could not make its
 ' result. RueckgabeDemo prints Rueckgabewert("abc") in the Immediate window
-' (Ctrl+G): a first call to try the setup.
+' (Ctrl+G), and then in ASCII whether the DLL answered exactly, its size and
+' the file that answered: a first call to try the setup. The Immediate window
+' and MsgBox are not Unicode: on a system whose code page lacks the u-umlaut
+' they show "Ruckgabewert" or "R?ckgabewert" although the String holds it.
+' Code page 1258 (Vietnamese) holds a toned letter only as a letter and a
+' separate tone mark: a precomposed one, as most keyboards type it, reaches
+' the DLL as "?".
 '
 ' Windows does not look for a Declare's DLL in the workbook's folder: call
 ' LoadRueckgabe once before the first call, or put the DLL of Office's
@@ -45,6 +51,8 @@ Option Explicit
     Private Declare PtrSafe Function MultiByteToWideChar Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal bytes As LongPtr, ByVal byteCount As Long, ByVal wide As LongPtr, ByVal wideCount As Long) As Long
     Private Declare PtrSafe Function GetCurrentProcess Lib "kernel32" () As LongPtr
     Private Declare PtrSafe Function IsWow64Process2 Lib "kernel32" (ByVal process As LongPtr, ByRef processMachine As Integer, ByRef windowsMachine As Integer) As Long
+    Private Declare PtrSafe Function GetModuleHandleW Lib "kernel32" (ByVal moduleName As LongPtr) As LongPtr
+    Private Declare PtrSafe Function GetModuleFileNameW Lib "kernel32" (ByVal handle As LongPtr, ByVal fileName As LongPtr, ByVal room As Long) As Long
 #Else
     Private Declare Function RueckgabeTestBytes Lib "rueckgabe.dll" Alias "test" (ByVal text As Long) As Long
     Private Declare Function LoadLibraryW Lib "kernel32" (ByVal path As Long) As Long
@@ -53,6 +61,8 @@ Option Explicit
     Private Declare Sub RtlMoveMemory Lib "kernel32" (ByVal toAddress As Long, ByVal fromAddress As Long, ByVal byteCount As Long)
     Private Declare Function WideCharToMultiByte Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal wide As Long, ByVal wideCount As Long, ByVal bytes As Long, ByVal byteCount As Long, ByVal defaultChar As Long, ByVal usedDefault As Long) As Long
     Private Declare Function MultiByteToWideChar Lib "kernel32" (ByVal codePage As Long, ByVal flags As Long, ByVal bytes As Long, ByVal byteCount As Long, ByVal wide As Long, ByVal wideCount As Long) As Long
+    Private Declare Function GetModuleHandleW Lib "kernel32" (ByVal moduleName As Long) As Long
+    Private Declare Function GetModuleFileNameW Lib "kernel32" (ByVal handle As Long, ByVal fileName As Long, ByVal room As Long) As Long
 #End If
 
 Private Const Windows1252 As Long = 1252
@@ -68,6 +78,13 @@ Private Const ValueError As Long = 2015
 ' IMAGE_FILE_MACHINE_ARM64, the machine IsWow64Process2 names for Windows
 ' on ARM, where 64-bit Office is an ARM64EC process.
 Private Const Arm64Machine As Integer = &HAA64
+' The name the Declares load the DLL by.
+Private Const DllName As String = "rueckgabe.dll"
+' The most characters of a path GetModuleFileNameW gives.
+Private Const PathCharacters As Long = 32768
+' What RueckgabeDemo shows of a right result of "abc": bytes outside ASCII
+' as <hex>, so that any Immediate window shows it as it is.
+Private Const ExpectedAbc As String = "abc DLL R<FC>ckgabewert ###"
 
 ' LoadRueckgabe folder loads x64\rueckgabe.dll or x86\rueckgabe.dll from the
 ' folder, as Office is 64- or 32-bit; the Declares above then find the loaded
@@ -83,7 +100,9 @@ Private Const Arm64Machine As Integer = &HAA64
 ' be loaded, x64\ as without True, said in the Immediate window. True
 ' changes nothing on other machines. The x64 DLL under emulation stays the
 ' default until the ARM64X one has run on Windows on ARM itself.
-' Returns the folder it loaded from: "x64", "x86" or "arm64".
+' Returns the folder it loaded from: "x64", "x86" or "arm64". Says in the
+' Immediate window when another rueckgabe.dll, loaded before (by another
+' workbook, or from another folder), serves the calls instead.
 Public Function LoadRueckgabe(ByVal folder As String, Optional ByVal tryArm64 As Boolean = False) As String
     Dim path As String
     Dim bitness As String
@@ -110,6 +129,7 @@ Public Function LoadRueckgabe(ByVal folder As String, Optional ByVal tryArm64 As
             armPath = folder & "\arm64\rueckgabe.dll"
             If LoadLibraryW(StrPtr(armPath)) <> 0 Then
                 LoadRueckgabe = "arm64"
+                SayWhoServes armPath
                 Exit Function
             End If
             Debug.Print "LoadRueckgabe: cannot load " & armPath & " (Windows error " & Err.LastDllError & "), loading x64 instead"
@@ -130,6 +150,35 @@ Public Function LoadRueckgabe(ByVal folder As String, Optional ByVal tryArm64 As
         End Select
         Err.Raise &H80070000 Or failure, "LoadRueckgabe", _
             "Cannot load " & path & " (Windows error " & failure & ")" & cause
+    End If
+    SayWhoServes path
+End Function
+
+' A Declare finds its DLL by name, and Windows gives it the rueckgabe.dll
+' loaded first in this process: when that is another file than path, which
+' LoadRueckgabe just loaded, every call here goes to that one.
+Private Sub SayWhoServes(ByVal path As String)
+    If GetModuleHandleW(StrPtr(DllName)) <> GetModuleHandleW(StrPtr(path)) Then
+        Debug.Print "LoadRueckgabe: another rueckgabe.dll was loaded first in this Office: " & ServingPath() & _
+            ". The calls go to it, not to " & path & ". Close the workbook that loaded it, or restart Office."
+    End If
+End Sub
+
+' The file of the rueckgabe.dll that the Declares call; empty when none is
+' loaded.
+Private Function ServingPath() As String
+#If VBA7 Then
+    Dim handle As LongPtr
+#Else
+    Dim handle As Long
+#End If
+    Dim fileName As String
+    Dim length As Long
+    handle = GetModuleHandleW(StrPtr(DllName))
+    If handle <> 0 Then
+        fileName = String$(PathCharacters, vbNullChar)
+        length = GetModuleFileNameW(handle, StrPtr(fileName), PathCharacters)
+        ServingPath = Left$(fileName, length)
     End If
 End Function
 
@@ -261,8 +310,34 @@ Undimensioned:
     BytesIn = 0
 End Function
 
-' Prints Rueckgabewert("abc") in the Immediate window: a first call to try
-' the setup, after LoadRueckgabe.
+' Prints Rueckgabewert("abc") in the Immediate window, then a verdict in
+' ASCII, which every Immediate window shows as it is: whether the DLL
+' answered exactly, the result's size and the file that answered. A first
+' call to try the setup, after LoadRueckgabe.
 Public Sub RueckgabeDemo()
+    Dim text() As Byte
+    Dim result() As Byte
+    Dim shown As String
+    Dim at As Long
+    On Error GoTo Failed
     Debug.Print Rueckgabewert("abc")
+    text = StrConv("abc", vbFromUnicode)
+    result = RueckgabewertBytes(text)
+    For at = 0 To UBound(result)
+        If result(at) >= 32 And result(at) < 127 Then
+            shown = shown & ChrW(result(at))
+        Else
+            shown = shown & "<" & Right$("0" & Hex$(result(at)), 2) & ">"
+        End If
+    Next
+    If shown = ExpectedAbc Then
+        Debug.Print "RueckgabeDemo: OK, the DLL answered exactly: " & UBound(result) + 1 & " bytes, " & shown & _
+            " (<FC> is the u-umlaut), from " & ServingPath()
+    Else
+        Debug.Print "RueckgabeDemo: WRONG, the DLL answered " & UBound(result) + 1 & " bytes, " & shown & _
+            ", not " & ExpectedAbc & ", from " & ServingPath()
+    End If
+    Exit Sub
+Failed:
+    Debug.Print "RueckgabeDemo: error " & Err.Number & " (" & LCase$(Hex$(Err.Number)) & "): " & Err.Description
 End Sub

@@ -11,6 +11,10 @@
  *   SysStringByteLen, the bytes copied out, the BSTR freed;
  * - the Windows-1252 route (Rueckgabewert1252): the bytes route between
  *   conversions with code page 1252;
+ * - RueckgabeDemo's verdict: the bytes route's result of "abc" shown in
+ *   ASCII (bytes outside 32 to 126 as <hex>), compared with that of the
+ *   right result, with its size and the file of the rueckgabe.dll found by
+ *   the Declares' name, which must be the one beside this program;
  * - VBA's own String Declare (ByVal String in, String out), which the
  *   module does not use: the result's bytes, tag and all, decoded with
  *   CP_ACP. Its cases show what that would give each code page.
@@ -45,6 +49,7 @@ typedef struct {
   unsigned char expected[kRoom];
   WCHAR wide[kRoom];
   WCHAR wide_expected[kRoom];
+  WCHAR shown[4 * kRoom];
   char line[8 * kRoom];
 } scratch;
 
@@ -399,6 +404,99 @@ static void check_bytes(run* at, const bytes_case* one) {
   tell(at, end, good);
 }
 
+static void add_wide(WCHAR* to, int* length, const WCHAR* text) {
+  for (int i = 0; text[i] != 0; ++i) {
+    to[(*length)++] = text[i];
+  }
+  to[*length] = 0;
+}
+
+static void add_number(WCHAR* to, int* length, unsigned value) {
+  WCHAR digits[12];
+  int count = 0;
+  do {
+    digits[count++] = (WCHAR)(L'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) {
+    to[(*length)++] = digits[--count];
+  }
+  to[*length] = 0;
+}
+
+/* What RueckgabeDemo prints after the result, into verdict. */
+static void demo_verdict(const run* at, WCHAR* verdict) {
+  static const WCHAR kExpectedAbc[] = L"abc DLL R<FC>ckgabewert ###";
+  static const WCHAR kHex[] = L"0123456789ABCDEF";
+  unsigned char* result = at->room->result;
+  WCHAR* shown = at->room->shown;
+  WCHAR path[MAX_PATH];
+  int length = 0;
+  int size = bytes_route(at, (const unsigned char*)"abc", 3, result, kRoom);
+  shown[0] = 0;
+  for (int i = 0; i < size; ++i) {
+    if (result[i] >= 32 && result[i] < 127) {
+      shown[length++] = result[i];
+    } else {
+      shown[length++] = L'<';
+      shown[length++] = kHex[result[i] >> 4];
+      shown[length++] = kHex[result[i] & 15];
+      shown[length++] = L'>';
+    }
+    shown[length] = 0;
+  }
+  HMODULE serving = GetModuleHandleW(L"rueckgabe.dll");
+  DWORD path_length = serving == NULL ? 0 : GetModuleFileNameW(serving, path, MAX_PATH);
+  path[path_length < MAX_PATH ? path_length : 0] = 0;
+  length = 0;
+  verdict[0] = 0;
+  int good = same_wide(shown, wide_length(shown), kExpectedAbc);
+  add_wide(verdict, &length,
+           good ? L"RueckgabeDemo: OK, the DLL answered exactly: " : L"RueckgabeDemo: WRONG, the DLL answered ");
+  add_number(verdict, &length, size < 0 ? 0 : (unsigned)size);
+  add_wide(verdict, &length, L" bytes, ");
+  add_wide(verdict, &length, shown);
+  if (good) {
+    add_wide(verdict, &length, L" (<FC> is the u-umlaut)");
+  } else {
+    add_wide(verdict, &length, L", not ");
+    add_wide(verdict, &length, kExpectedAbc);
+  }
+  add_wide(verdict, &length, L", from ");
+  add_wide(verdict, &length, path);
+}
+
+/* The verdict of a right DLL beside this program. */
+static void check_demo(run* at) {
+  WCHAR* verdict = at->room->wide;
+  WCHAR* expected = at->room->wide_expected;
+  WCHAR program[MAX_PATH];
+  demo_verdict(at, verdict);
+  DWORD size = GetModuleFileNameW(NULL, program, MAX_PATH);
+  while (size > 0 && program[size - 1] != L'\\') {
+    --size;
+  }
+  program[size < MAX_PATH ? size : 0] = 0;
+  int length = 0;
+  expected[0] = 0;
+  add_wide(expected, &length,
+           L"RueckgabeDemo: OK, the DLL answered exactly: 24 bytes, abc DLL R<FC>ckgabewert ### (<FC> is the "
+           L"u-umlaut), from ");
+  add_wide(expected, &length, program);
+  add_wide(expected, &length, L"rueckgabe.dll");
+  int good = same_wide(verdict, wide_length(verdict), expected);
+  char* end = at->room->line;
+  put_text(&end, "RueckgabeDemo, code page ");
+  put_number(&end, at->code_page);
+  put_text(&end, ": ");
+  put_wide(&end, verdict, wide_length(verdict));
+  if (!good) {
+    put_text(&end, ", expected ");
+    put_wide(&end, expected, wide_length(expected));
+  }
+  tell(at, end, good);
+}
+
 /* The number that is the command line's last word, or 0. */
 static UINT last_number(const char* line) {
   const char* word = line;
@@ -460,6 +558,7 @@ static int run_cases(void) {
     const fixed_case* one = &kFixedCases[i];
     check_text(&at, "Windows-1252", one->text, one->result, fixed_route(&at, one->text, at.room->wide, kRoom));
   }
+  check_demo(&at);
 
   end = line;
   put_number(&end, (unsigned)at.passed);

@@ -3,13 +3,18 @@
  * IsWow64Process2 for the native machine (looked up at run time: a Windows
  * without it is VBA's error 453, taken as no ARM machine); on an ARM64 one
  * (0xAA64) load FOLDER\arm64\rueckgabe.dll, and when that fails, or without
- * tryArm64, FOLDER\x64\rueckgabe.dll. Then test("abc") through the export
- * the module's Declare names, its bytes checked. tests/vba/check_module
- * holds the module to the same route.
+ * tryArm64, FOLDER\x64\rueckgabe.dll. Then SayWhoServes: when the module
+ * found by the Declares' name, rueckgabe.dll, is not the one just loaded,
+ * the file of the one that serves. Then test("abc") through the export the
+ * module's Declare names, in the module found by that name, its bytes
+ * checked. tests/vba/check_module holds the module to the same route.
  * The folder and the flag come from the environment, RUECKGABE_KIT (ASCII)
  * and RUECKGABE_TRY_ARM64 (1 or unset): no C runtime parses arguments here.
- * Prints "machine M, took F, test("abc") exact|not the result|failed";
- * exit code 0 only when the result is exact.
+ * RUECKGABE_PRELOAD names a rueckgabe.dll loaded before, as another
+ * workbook's would be.
+ * Prints "machine M, took F[, another rueckgabe.dll serves: PATH],
+ * test("abc") exact|not the result|failed"; exit code 0 only when the
+ * result is exact.
  */
 #include <windows.h>
 
@@ -70,6 +75,12 @@ static int route(void) {
   if (machine == NULL || !machine(GetCurrentProcess(), &process_machine, &native_machine)) {
     native_machine = 0;
   }
+  char preload[MAX_PATH];
+  size = GetEnvironmentVariableA("RUECKGABE_PRELOAD", preload, sizeof preload);
+  if (size > 0 && size < sizeof preload && LoadLibraryA(preload) == NULL) {
+    say("load_route: cannot load RUECKGABE_PRELOAD\n");
+    return 2;
+  }
   WCHAR path[MAX_PATH];
   HMODULE dll = NULL;
   const char* took = "arm64";
@@ -90,7 +101,19 @@ static int route(void) {
   say(line);
   say(", took ");
   say(took);
-  test_fn test = dll == NULL ? NULL : (test_fn)(void (*)(void))GetProcAddress(dll, "test");
+  HMODULE serving = GetModuleHandleW(L"rueckgabe.dll");
+  if (dll != NULL && serving != GetModuleHandleW(path)) {
+    WCHAR file[MAX_PATH];
+    char narrow[4 * MAX_PATH];
+    DWORD length = GetModuleFileNameW(serving, file, MAX_PATH);
+    int bytes = length == 0 || length >= MAX_PATH
+                    ? 0
+                    : WideCharToMultiByte(CP_ACP, 0, file, (int)length, narrow, sizeof narrow - 1, NULL, NULL);
+    narrow[bytes > 0 ? bytes : 0] = '\0';
+    say(", another rueckgabe.dll serves: ");
+    say(narrow);
+  }
+  test_fn test = dll == NULL ? NULL : (test_fn)(void (*)(void))GetProcAddress(serving, "test");
   BSTR result = test == NULL ? NULL : test("abc");
   if (result == NULL) {
     say(", test(\"abc\") failed\n");
