@@ -30,12 +30,13 @@ set(RUECKGABE_SKIP ${PROJECT_SOURCE_DIR}/tests/support/skip)
 # ThreadSanitizer 10 s). Under qemu-user's emulation of ARM64 the same run
 # twice as long or more (the bound cases 11 s on idle cores).
 set(RUECKGABE_TEST_TIMEOUT 45)
-# No test may wait longer. The longest that set their own, 600 s, are the
-# first Wine session, which makes the prefix (a minute or more on 2 cores),
-# example_node's first run, which fetches Node.js, and the host's builds of
-# the shipped DLLs from scratch (13-45 s on 2 cores): headroom for a slow
-# machine or network. A hang held longer is a CI run lost, not a guard.
-set(RUECKGABE_TEST_TIMEOUT_MAX 600)
+# No test may wait longer. The longest that set their own are the release
+# check, 1,300 s (416 s at worst on 2 loaded cores: it builds every shipped
+# DLL from clean trees), and at 600 s the first Wine session, which makes
+# the prefix, example_node's first run, which fetches Node.js, and the
+# host's other builds from scratch. A hang held longer is a CI run lost,
+# not a guard.
+set(RUECKGABE_TEST_TIMEOUT_MAX 1800)
 set(RUECKGABE_WINE_SESSION FALSE)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 rueckgabe_emulator)

@@ -162,6 +162,20 @@ rueckgabe_once() {
   ) 9>"$dir.${mark#.}.lock"
 }
 
+# rueckgabe_pe_machine FILE
+# Prints the machine of the PE image FILE in hex (8664, 014c, aa64), or
+# nothing when FILE is no PE image.
+rueckgabe_pe_machine() {
+  local offset signature low high
+  [ -f "$1" ] || return 0
+  offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 0
+  [ -n "$offset" ] || return 0
+  signature=$(od -An -tx1 -j"$offset" -N4 "$1" 2>/dev/null | tr -d ' ')
+  [ "$signature" = 50450000 ] || return 0
+  read -r low high < <(od -An -tx1 -j$((offset + 4)) -N2 "$1")
+  echo "$high$low"
+}
+
 # rueckgabe_wine_processes PREFIX
 # Prints the number of processes running in the Wine prefix PREFIX.
 rueckgabe_wine_processes() {
