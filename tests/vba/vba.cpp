@@ -1662,7 +1662,9 @@ bool compile(module* m, logical_line* logical, int count) {
   m->procedures = allocate_of<procedure>(64);
   m->declares = allocate_of<declared>(64);
   m->constants = allocate_of<constant>(64);
-  compiling k{};
+  // On the heap: its blocks are more than a page, which a stack frame
+  // without the runtime's probe must not be.
+  compiling& k = *allocate_of<compiling>(1);
   k.m = m;
   bool in_procedure = false;
   bool seen_procedure = false;
@@ -3232,8 +3234,8 @@ outcome call_declare(module* m, frame* f, declared* d, node* n, value* result) {
       ++guard_count;
     }
     // The bits as the parameter's type has them, widened as the platform
-    // passes a narrower integer.
-    switch (p.kind) {
+    // passes a narrower integer; ByRef passes the address whole.
+    switch (p.by_value ? p.kind : type::longlong) {
       case type::integer:
         number = static_cast<int16_t>(number);
         break;

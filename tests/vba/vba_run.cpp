@@ -736,7 +736,7 @@ void route(vba::module* m, const wchar_t* kit, bool try_arm64, const wchar_t* wa
   ok(loaded.how == vba::outcome::done && strcmp(text_of(loaded.result), utf8(want)) == 0,
      "LoadRueckgabe %s, %d: took %s (error %ld %s), not %s; said %s", utf8(kit), try_arm64, text_of(loaded.result),
      loaded.error, loaded.description, utf8(want), said);
-  bool fell_back = try_arm64 && same(want, "x64") && GetFileAttributesW(joined(kit, L"arm64")) != INVALID_FILE_ATTRIBUTES;
+  bool fell_back = try_arm64 && same(want, "x64");
   USHORT process = 0;
   USHORT native = 0;
   using machine_fn = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
@@ -855,10 +855,8 @@ void write_lines(vba::module* m) {
 
 // A store past a guarded copy ends the run here, with the line it was in.
 LONG WINAPI on_fault(EXCEPTION_POINTERS* fault) {
-  DWORD written = 0;
-  static const char kSaid[] = "Test failed: a fault in the module's run (a write past a buffer a Declare got?)\n";
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kSaid, sizeof kSaid - 1, &written, nullptr);
-  static_cast<void>(fault);
+  trace("Test failed: exception %x at %p in the module's run (a write past a buffer a Declare got?)",
+        static_cast<unsigned>(fault->ExceptionRecord->ExceptionCode), fault->ExceptionRecord->ExceptionAddress);
   ExitProcess(3);
 }
 
