@@ -519,6 +519,10 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
   check_value(m, "one letter", L"x", 1, L"x", 1, 1);
   check_value(m, "an empty text", L"", 0, L"", 0, 0);
   check_value(m, "a text with a zero inside", L"ab\0cd", 5, L"ab", 2, 2);
+  // Past the zero, far enough that a text read whole would take the tag's
+  // first bytes into the system's code page, or read past the result.
+  check_value(m, "a zero before ten letters", L"ab\0cdefghijkl", 13, L"ab", 2, 2);
+  check_value(m, "a zero before thirty letters", L"ab\0cdefghijklmnopqrstuvwxyzabcdef", 33, L"ab", 2, 2);
   // Every other language's text, as this code page holds it.
   for (const page_text& row : kPageTexts) {
     wide_text part{};
@@ -541,6 +545,19 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
       ok(cell.how == vba::outcome::done && strcmp(vba::shown(cell.result), "Error 2015") == 0,
          "RueckgabewertZelle of 16375 letters: %s, not #VALUE!", cell.how == vba::outcome::done ? "a String" : "an error");
     }
+  }
+  // A text over the DLL's bound is cut there: read whole, its end would take
+  // the tag's u-umlaut into the system's code page. One page (not 1252,
+  // where the two agree) is enough, at 16 MiB a run.
+  if (page == 1251) {
+    wide_text t{};
+    add_repeated(t, L'a', 16777216 + 8);
+    wide_text want{};
+    answer(want, t.data, 16777216, 16777216);
+    vba::value argument = vba::string_value(t.data, t.size);
+    called c = call(m, "Rueckgabewert", &argument, 1);
+    ok(result_is(c, want.data, want.size), "Rueckgabewert of 16 MiB and 8 letters: %u characters (error %ld), not %u",
+       c.how == vba::outcome::done ? SysStringLen(c.result.text) : 0U, c.error, static_cast<unsigned>(want.size));
   }
   // The Windows-1252 route gives the same on every system.
   struct fixed {
