@@ -271,6 +271,13 @@ struct module {
   const wchar_t* hidden[8];
   int hidden_count;
   int current_line;
+  // The results rueckgabe.dll made that the module has not freed, and the
+  // last ones it freed: VBA has no hold on them, only the module's own
+  // SysFreeString does.
+  intptr_t held_results[16];
+  int held_count;
+  intptr_t freed_results[16];
+  int freed_next;
 };
 
 namespace {
@@ -3184,6 +3191,37 @@ outcome bind(module* m, declared* d) {
   return outcome::done;
 }
 
+// A result of the DLL is freed once, by the module: a second free, or one
+// never made, ends the run (VBA would corrupt Office's heap or leak it).
+outcome hold_result(module* m, intptr_t result) {
+  for (intptr_t& freed : m->freed_results) {
+    if (freed == result) {
+      freed = 0;
+    }
+  }
+  if (m->held_count == 16) {
+    return refuse(m, m->current_line, "more than 16 results of rueckgabe.dll held unfreed");
+  }
+  m->held_results[m->held_count++] = result;
+  return outcome::done;
+}
+
+outcome free_result(module* m, intptr_t result) {
+  for (intptr_t freed : m->freed_results) {
+    if (result != 0 && freed == result) {
+      return refuse(m, m->current_line, "SysFreeString of a result of rueckgabe.dll already freed");
+    }
+  }
+  for (int i = 0; i < m->held_count; ++i) {
+    if (m->held_results[i] == result) {
+      m->held_results[i] = m->held_results[--m->held_count];
+      m->freed_results[m->freed_next] = result;
+      m->freed_next = (m->freed_next + 1) % 16;
+    }
+  }
+  return outcome::done;
+}
+
 outcome call_declare(module* m, frame* f, declared* d, node* n, value* result) {
   if (n->argument_count != d->parameter_count) {
     return refuse(m, m->current_line, "Wrong number of arguments", d->name);
@@ -3257,9 +3295,25 @@ outcome call_declare(module* m, frame* f, declared* d, node* n, value* result) {
     }
     return o;
   }
+  bool from_dll = d->function && same_name(L"rueckgabe.dll", d->library);
+  if (same_name(L"oleaut32", d->library) && same_name(L"SysFreeString", d->entry)) {
+    o = free_result(m, arguments[0]);
+    if (o != outcome::done) {
+      for (int i = 0; i < guard_count; ++i) {
+        VirtualFree(guards[i].base, 0, MEM_RELEASE);
+      }
+      return o;
+    }
+  }
   bool balanced = true;
   SetLastError(0);
   intptr_t answer = call_address(d->address, arguments, d->parameter_count, &balanced);
+  if (from_dll && answer != 0) {
+    o = hold_result(m, answer);
+    if (o != outcome::done) {
+      return o;
+    }
+  }
   m->last_dll_error = static_cast<int32_t>(GetLastError());
   for (int i = 0; i < guard_count; ++i) {
     unguard(&guards[i]);
@@ -3363,6 +3417,9 @@ outcome call(module* in, const char* name, const value* arguments, int count, va
   value made{};
   outcome o = run(in, p, slots, &made);
   *result = made;
+  if (o != outcome::refused && in->held_count > 0) {
+    return refuse(in, p->line, "a result of rueckgabe.dll never freed, by", p->name);
+  }
   return o;
 }
 
