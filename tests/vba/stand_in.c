@@ -1,6 +1,6 @@
 /* A rueckgabe.dll for the module's runs, with test answering as
  * RUECKGABE_STAND_IN says: unset, null (no storage for the result);
- * "wrong", the 6 bytes "wrong!"; "empty", an empty BSTR. */
+ * "wrong", the 7 bytes "wrong\x05!"; "empty", an empty BSTR. */
 #include <windows.h>
 
 #include <oleauto.h>
@@ -10,7 +10,7 @@ __declspec(dllexport) BSTR WINAPI test(const char* text) {
   DWORD size = GetEnvironmentVariableA("RUECKGABE_STAND_IN", mode, sizeof mode);
   (void)text;
   if (size == 5 && mode[0] == 'w') {
-    return SysAllocStringByteLen("wrong!", 6);
+    return SysAllocStringByteLen("wrong\x05!", 7);
   }
   if (size == 5 && mode[0] == 'e') {
     return SysAllocStringByteLen("", 0);

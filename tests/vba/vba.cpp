@@ -3072,10 +3072,13 @@ size_t page_size() {
   return info.dwPageSize;
 }
 
+// A String keeps its length before it and its zero after it, as a BSTR
+// does; past them, as past an array's last element, nothing can be read.
 bool guard(const pointer_source& source, guarded* g) {
   size_t page = page_size();
   size_t header = source.text ? 4 : 0;
-  size_t pages = (source.size + header + page - 1) / page;
+  size_t trailer = source.text ? 2 : 0;
+  size_t pages = (source.size + header + trailer + page - 1) / page;
   if (pages == 0) {
     pages = 1;
   }
@@ -3084,14 +3087,14 @@ bool guard(const pointer_source& source, guarded* g) {
   if (g->base == nullptr) {
     return false;
   }
-  g->copy = g->base + pages * page - source.size;
+  g->copy = g->base + pages * page - source.size - trailer;
   if (source.text) {
     auto length = static_cast<uint32_t>(source.size);
     memcpy(g->copy - 4, &length, 4);
   }
   memcpy(g->copy, source.data, source.size);
   DWORD was = 0;
-  VirtualProtect(g->base + pages * page, page, source.text ? PAGE_READONLY : PAGE_NOACCESS, &was);
+  VirtualProtect(g->base + pages * page, page, PAGE_NOACCESS, &was);
   g->source = source;
   return true;
 }

@@ -732,7 +732,8 @@ void answered(vba::module* m, const wchar_t* kit, const char* mode, bool win64) 
     called demo = call(m, "RueckgabeDemo", nullptr, 0);
     const char* said = vba::printed(m);
     ok(demo.how == vba::outcome::done &&
-           strstr(said, "\nRueckgabeDemo: WRONG, the DLL answered 6 bytes, wrong!, not abc DLL R<FC>ckgabewert ###, from ") != nullptr,
+           strstr(said, "\nRueckgabeDemo: WRONG, the DLL answered 7 bytes, wrong<05>!, not abc DLL R<FC>ckgabewert ###, from ") != nullptr &&
+           strstr(said, "ckgabewert ###, from Z:\\") != nullptr && strstr(said, "\\answers\\") != nullptr,
        "RueckgabeDemo of a wrong answer says: %s", said);
     return;
   }
