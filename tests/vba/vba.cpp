@@ -147,19 +147,19 @@ struct node {
 // --- Steps ---------------------------------------------------------------
 
 enum class step_kind : uint8_t {
-  call,       // a procedure called as a statement: a = name, args
-  assign,     // a = target, b = value
-  jump_if,    // a = condition; on false to target
+  call,     // a procedure called as a statement: a = name, args
+  assign,   // a = target, b = value
+  jump_if,  // a = condition; on false to target
   jump,
-  select,     // a = the tested value, into the frame's select slot
+  select,       // a = the tested value, into the frame's select slot
   select_case,  // arguments: the values; none equal: to target
-  for_start,  // a = counter, b = from, c = to; done: to target
-  for_next,   // a = counter; again: to target
-  on_error,   // label index in target, -1 for GoTo 0
+  for_start,    // a = counter, b = from, c = to; done: to target
+  for_next,     // a = counter; again: to target
+  on_error,     // label index in target, -1 for GoTo 0
   raise,
   clear,
   print,
-  redim,      // a = name with its bounds
+  redim,  // a = name with its bounds
   exit,
 };
 
@@ -299,9 +299,7 @@ outcome refuse(module* m, int line, const char* what, const wchar_t* name = null
   return outcome::refused;
 }
 
-wchar_t* bstr(const wchar_t* text, size_t size) {
-  return SysAllocStringLen(text, static_cast<UINT>(size));
-}
+wchar_t* bstr(const wchar_t* text, size_t size) { return SysAllocStringLen(text, static_cast<UINT>(size)); }
 
 wchar_t* bstr_of(const char* ascii) {
   size_t size = strlen(ascii);
@@ -340,8 +338,8 @@ const char* standard_description(int32_t number) {
 
 outcome raise(module* m, int32_t number, const wchar_t* description = nullptr) {
   m->err_number = number;
-  m->err_description = description != nullptr ? bstr(description, wide_size(description))
-                                               : bstr_of(standard_description(number));
+  m->err_description =
+      description != nullptr ? bstr(description, wide_size(description)) : bstr_of(standard_description(number));
   m->err_source = bstr_of("VBAProject");
   return outcome::error;
 }
@@ -632,7 +630,7 @@ bool tokenize(module* m, int line, const wchar_t* text, size_t size, line_tokens
       t.number = static_cast<int64_t>(length);
     } else {
       static const wchar_t* const kSymbols[] = {L"<>", L"<=", L">=", L"(", L")", L",", L".", L"&", L"+", L"-",
-                                                L"*", L"\\", L"=", L"<", L">", L":", L"/", L"^", L";", L"#"};
+                                                L"*",  L"\\", L"=",  L"<", L">", L":", L"/", L"^", L";", L"#"};
       const wchar_t* found = nullptr;
       for (const wchar_t* symbol : kSymbols) {
         size_t length = wide_size(symbol);
@@ -730,8 +728,8 @@ bool at_end(cursor& c) { return c.at >= c.end; }
 
 // Words that are statements or operators, never a variable.
 bool reserved(const wchar_t* name) {
-  static const char* const kWords[] = {"and", "or", "not", "xor", "mod", "then", "else", "to", "step", "is",
-                                       "like", "eqv", "imp", "new", "set", "let", "call", "goto", "resume"};
+  static const char* const kWords[] = {"and",  "or",  "not", "xor", "mod", "then", "else", "to",   "step",  "is",
+                                       "like", "eqv", "imp", "new", "set", "let",  "call", "goto", "resume"};
   for (const char* word : kWords) {
     if (same_name(name, word)) {
       return true;
@@ -931,7 +929,7 @@ bool parse_type(cursor& c, type* kind) {
     type kind;
   };
   static const known kTypes[] = {{"integer", type::integer}, {"long", type::long_}, {"string", type::string},
-                                 {"boolean", type::boolean}, {"byte", type::byte}, {"variant", type::variant}};
+                                 {"boolean", type::boolean}, {"byte", type::byte},  {"variant", type::variant}};
   for (const known& k : kTypes) {
     if (same_name(name, k.name)) {
       *kind = k.kind;
@@ -1016,10 +1014,10 @@ enum class block_kind : uint8_t { if_block, select_block, for_block };
 
 struct block {
   block_kind kind;
-  int pending;       // the step whose target the next clause sets
-  int ends[64];      // steps that jump to the block's end
+  int pending;   // the step whose target the next clause sets
+  int ends[64];  // steps that jump to the block's end
   int end_count;
-  int start;         // for: the for_start step
+  int start;  // for: the for_start step
   int depth;
   bool had_else;
 };
@@ -1400,9 +1398,9 @@ bool compile_statement(compiling& k, cursor& c, bool counted) {
     ++c.at;
     s->b = parse_expression(c);
   } else {
-    static const char* const kRefused[] = {"goto", "gosub", "resume", "set", "let", "call", "with", "do", "loop",
-                                           "while", "wend", "static", "stop", "end", "open", "close", "print",
-                                           "erase", "mid", "lset", "rset", "const", "option"};
+    static const char* const kRefused[] = {"goto",  "gosub", "resume", "set",    "let",  "call",  "with",  "do",
+                                           "loop",  "while", "wend",   "static", "stop", "end",   "open",  "close",
+                                           "print", "erase", "mid",    "lset",   "rset", "const", "option"};
     for (const char* word : kRefused) {
       if (is_word(first, word)) {
         fail(c, "a statement this VBA does not run", first.text);
@@ -1874,8 +1872,7 @@ bool compile(module* m, logical_line* logical, int count) {
       k.label_steps[k.label_count++] = here(k);
       c.at += 2;
     }
-    if (is_word(peek(c), "end") &&
-        (is_word(peek(c, 1), "function") || is_word(peek(c, 1), "sub")) && c.end == 2) {
+    if (is_word(peek(c), "end") && (is_word(peek(c, 1), "function") || is_word(peek(c, 1), "sub")) && c.end == 2) {
       if ((is_word(peek(c, 1), "function")) != k.p->function) {
         fail(c, "an End that does not match its procedure");
         return false;
@@ -2667,10 +2664,10 @@ slot* array_argument(frame* f, node* n) {
 // array's element, with what it points into, so that the call can hand
 // over a guarded copy instead.
 struct pointer_source {
-  uint8_t* data;   // the whole buffer
-  size_t size;     // its bytes
-  size_t offset;   // where the pointer points in it
-  bool text;       // a String's characters: a zero follows them
+  uint8_t* data;  // the whole buffer
+  size_t size;    // its bytes
+  size_t offset;  // where the pointer points in it
+  bool text;      // a String's characters: a zero follows them
 };
 
 outcome pointer_of(module* m, frame* f, node* n, int64_t* address, pointer_source* source) {
@@ -2728,8 +2725,8 @@ outcome pointer_of(module* m, frame* f, node* n, int64_t* address, pointer_sourc
     }
     size_t offset = static_cast<size_t>(at - s->held.bytes.lower);
     *address = static_cast<int64_t>(reinterpret_cast<intptr_t>(s->held.bytes.data + offset));
-    *source = pointer_source{s->held.bytes.data,
-                             static_cast<size_t>(s->held.bytes.upper - s->held.bytes.lower + 1), offset, false};
+    *source = pointer_source{s->held.bytes.data, static_cast<size_t>(s->held.bytes.upper - s->held.bytes.lower + 1),
+                             offset, false};
     return outcome::done;
   }
   return refuse(m, m->current_line, "VarPtr of other than an array's element");
@@ -2751,8 +2748,8 @@ outcome call_builtin(module* m, frame* f, node* n, value* out, bool* known) {
     };
     static const constant_name kConstants[] = {
         {"vbnullchar", L"\0", 1, type::string},  {"vbnullstring", nullptr, 0, type::string},
-        {"vbcrlf", L"\r\n", 2, type::string},     {"true", nullptr, -1, type::boolean},
-        {"false", nullptr, 0, type::boolean},     {"vbfromunicode", nullptr, 128, type::long_},
+        {"vbcrlf", L"\r\n", 2, type::string},    {"true", nullptr, -1, type::boolean},
+        {"false", nullptr, 0, type::boolean},    {"vbfromunicode", nullptr, 128, type::long_},
         {"vbunicode", nullptr, 64, type::long_},
     };
     for (const constant_name& c : kConstants) {
@@ -2873,7 +2870,8 @@ outcome call_builtin(module* m, frame* f, node* n, value* out, bool* known) {
       o = text_result(m, text, size, out);
     }
     if (o == outcome::done && size > 0) {
-      LCMapStringW(LOCALE_USER_DEFAULT, named(n, "ucase", true) ? LCMAP_UPPERCASE : LCMAP_LOWERCASE, a.v[0].text, static_cast<int>(size), out->text, static_cast<int>(size));
+      LCMapStringW(LOCALE_USER_DEFAULT, named(n, "ucase", true) ? LCMAP_UPPERCASE : LCMAP_LOWERCASE, a.v[0].text,
+                   static_cast<int>(size), out->text, static_cast<int>(size));
     }
     return o;
   }
@@ -2976,7 +2974,8 @@ outcome call_builtin(module* m, frame* f, node* n, value* out, bool* known) {
       if (o != outcome::done) {
         return o;
       }
-      int bytes = size == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+      int bytes =
+          size == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
       auto* room = allocate_of<char>(static_cast<size_t>(bytes) + 1);
       if (bytes > 0) {
         WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(size), room, bytes, nullptr, nullptr);
@@ -3148,8 +3147,8 @@ intptr_t call_address(void* address, const intptr_t* arguments, int count, bool*
 // here has, the unused ones zero, calls any of them.
 intptr_t call_address(void* address, const intptr_t* arguments, int count, bool* balanced) {
   static_cast<void>(count);
-  using twelve = intptr_t (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                              intptr_t, intptr_t, intptr_t, intptr_t);
+  using twelve = intptr_t (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                              intptr_t, intptr_t, intptr_t);
   auto* function = reinterpret_cast<twelve>(address);
   *balanced = true;
   return function(arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5], arguments[6],
@@ -3452,7 +3451,9 @@ void hide_export(module* in, const char* name) {
 }
 
 int line_count(const module* of) { return of->line_total; }
-bool executable(const module* of, int line) { return line >= 1 && line <= of->line_total && of->lines[line].executable; }
+bool executable(const module* of, int line) {
+  return line >= 1 && line <= of->line_total && of->lines[line].executable;
+}
 bool ran(const module* of, int line) { return line >= 1 && line <= of->line_total && of->lines[line].ran; }
 
 const char* line_text(const module* of, int line) {
@@ -3480,8 +3481,8 @@ value bytes_value(const uint8_t* data, int32_t size) {
 
 const char* shown(const value& what) {
   text_out out{};
-  static const char* const kNames[] = {"Empty", "Boolean", "Byte",   "Integer", "Long",
-                                       "LongLong", "String", "Byte()", "Error",   "Variant"};
+  static const char* const kNames[] = {"Empty",    "Boolean", "Byte",   "Integer", "Long",
+                                       "LongLong", "String",  "Byte()", "Error",   "Variant"};
   put(out, kNames[static_cast<int>(what.kind)]);
   switch (what.kind) {
     case type::boolean:

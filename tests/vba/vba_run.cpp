@@ -100,7 +100,8 @@ size_t wide_size(const wchar_t* text) {
 }
 
 const char* utf8(const wchar_t* text, size_t size) {
-  int bytes = size == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+  int bytes =
+      size == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
   auto* out = static_cast<char*>(allocate(static_cast<size_t>(bytes) + 1));
   if (bytes > 0) {
     WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), out, bytes, nullptr, nullptr);
@@ -176,8 +177,7 @@ const language_case kLanguageCases[] = {
     {"Integers multiply as Integers", "Function F()\r\nDim l As Long\r\nl = 200 * 200\r\nEnd Function", "error 6"},
     {"Integer below its least", "Function F()\r\nDim i As Integer\r\ni = -32768\r\nF = i - 1\r\nEnd Function",
      "error 6"},
-    {"negating Integer's least", "Function F()\r\nDim i As Integer\r\ni = -32768\r\nF = -i\r\nEnd Function",
-     "error 6"},
+    {"negating Integer's least", "Function F()\r\nDim i As Integer\r\ni = -32768\r\nF = -i\r\nEnd Function", "error 6"},
     {"Long past its largest", "Function F()\r\nDim l As Long\r\nl = 2147483647\r\nF = l + 1\r\nEnd Function",
      "error 6"},
     {"assigning past Integer", "Function F()\r\nDim i As Integer\r\ni = 40000\r\nF = i\r\nEnd Function", "error 6"},
@@ -193,8 +193,8 @@ const language_case kLanguageCases[] = {
     {"Left$ of a short text is all of it", "Function F()\r\nF = Left$(\"ab\", 5)\r\nEnd Function", "String ab"},
     {"Left$ with a negative length", "Function F()\r\nF = Left$(\"ab\", -1)\r\nEnd Function", "error 5"},
     {"Right$", "Function F()\r\nF = Right$(\"0C\", 1) & Right$(\"x\", 2)\r\nEnd Function", "String Cx"},
-    {"Mid$ past the end is empty", "Function F()\r\nF = \"[\" & Mid$(\"abc\", 5) & Mid$(\"abc\", 2, 1) & \"]\"\r\nEnd Function",
-     "String [b]"},
+    {"Mid$ past the end is empty",
+     "Function F()\r\nF = \"[\" & Mid$(\"abc\", 5) & Mid$(\"abc\", 2, 1) & \"]\"\r\nEnd Function", "String [b]"},
     {"Mid$ from 0", "Function F()\r\nF = Mid$(\"abc\", 0)\r\nEnd Function", "error 5"},
     {"InStr finds the first", "Function F()\r\nF = InStr(\"abcabc\", \"c\")\r\nEnd Function", "Long 3"},
     {"InStr finds nothing: 0", "Function F()\r\nF = InStr(\"abc\", \"d\")\r\nEnd Function", "Long 0"},
@@ -213,21 +213,18 @@ const language_case kLanguageCases[] = {
      "String FFFF FC"},
     {"LCase$", "Function F()\r\nF = LCase$(\"HTTPS://X\")\r\nEnd Function", "String https://x"},
     {"& makes text of numbers", "Function F()\r\nF = \"n\" & 5 & (1 = 1)\r\nEnd Function", "String n5True"},
-    {"texts compare by code", "Function F()\r\nF = (\"a\" < \"b\") And (\"B\" < \"a\") And Not (\"a\" = \"A\")\r\nEnd Function",
-     "Boolean True"},
+    {"texts compare by code",
+     "Function F()\r\nF = (\"a\" < \"b\") And (\"B\" < \"a\") And Not (\"a\" = \"A\")\r\nEnd Function", "Boolean True"},
     {"StrConv vbFromUnicode gives bytes",
      "Function F() As Byte()\r\nF = StrConv(\"ab\", vbFromUnicode)\r\nEnd Function", "Byte() 61 62"},
     // Arrays.
-    {"UBound of an undimensioned array", "Function F()\r\nDim b() As Byte\r\nF = UBound(b)\r\nEnd Function",
-     "error 9"},
-    {"LBound of an undimensioned array", "Function F()\r\nDim b() As Byte\r\nF = LBound(b)\r\nEnd Function",
-     "error 9"},
-    {"ReDim's bounds", "Function F()\r\nDim b() As Byte\r\nReDim b(2 To 5)\r\nF = LBound(b) & UBound(b)\r\nEnd Function",
-     "String 25"},
-    {"ReDim with one bound starts at 0", "Function F()\r\nDim b() As Byte\r\nReDim b(3)\r\nF = LBound(b) & UBound(b)\r\nEnd Function",
-     "String 03"},
-    {"ReDim below its lower bound", "Function F()\r\nDim b() As Byte\r\nReDim b(0 To -1)\r\nEnd Function",
-     "error 9"},
+    {"UBound of an undimensioned array", "Function F()\r\nDim b() As Byte\r\nF = UBound(b)\r\nEnd Function", "error 9"},
+    {"LBound of an undimensioned array", "Function F()\r\nDim b() As Byte\r\nF = LBound(b)\r\nEnd Function", "error 9"},
+    {"ReDim's bounds",
+     "Function F()\r\nDim b() As Byte\r\nReDim b(2 To 5)\r\nF = LBound(b) & UBound(b)\r\nEnd Function", "String 25"},
+    {"ReDim with one bound starts at 0",
+     "Function F()\r\nDim b() As Byte\r\nReDim b(3)\r\nF = LBound(b) & UBound(b)\r\nEnd Function", "String 03"},
+    {"ReDim below its lower bound", "Function F()\r\nDim b() As Byte\r\nReDim b(0 To -1)\r\nEnd Function", "error 9"},
     {"an index past the bounds", "Function F()\r\nDim b() As Byte\r\nReDim b(1)\r\nF = b(2)\r\nEnd Function",
      "error 9"},
     {"array assignment copies",
@@ -239,14 +236,17 @@ const language_case kLanguageCases[] = {
      "Sub G(ByRef x() As Byte)\r\nReDim x(1)\r\nEnd Sub",
      "Byte() 00 00"},
     {"a ByVal parameter is a copy",
-     "Function F()\r\nDim s As String\r\ns = \"a\"\r\nG s\r\nF = s\r\nEnd Function\r\nSub G(ByVal t As String)\r\nt = \"b\"\r\nEnd Sub",
+     "Function F()\r\nDim s As String\r\ns = \"a\"\r\nG s\r\nF = s\r\nEnd Function\r\nSub G(ByVal t As String)\r\nt = "
+     "\"b\"\r\nEnd Sub",
      "String a"},
     {"a parameter is ByRef unless told",
-     "Function F()\r\nDim s As String\r\ns = \"a\"\r\nG s\r\nF = s\r\nEnd Function\r\nSub G(t As String)\r\nt = \"b\"\r\nEnd Sub",
+     "Function F()\r\nDim s As String\r\ns = \"a\"\r\nG s\r\nF = s\r\nEnd Function\r\nSub G(t As String)\r\nt = "
+     "\"b\"\r\nEnd Sub",
      "String b"},
     // Control flow.
     {"If, ElseIf, Else",
-     "Function F()\r\nDim i As Long\r\nFor i = 1 To 3\r\nIf i = 1 Then\r\nF = F & \"a\"\r\nElseIf i = 2 Then\r\nF = F & \"b\"\r\n"
+     "Function F()\r\nDim i As Long\r\nFor i = 1 To 3\r\nIf i = 1 Then\r\nF = F & \"a\"\r\nElseIf i = 2 Then\r\nF = F "
+     "& \"b\"\r\n"
      "Else\r\nF = F & \"c\"\r\nEnd If\r\nNext\r\nEnd Function",
      "String abc"},
     {"a one-line If with Else", "Function F()\r\nIf 1 = 2 Then F = \"y\" Else F = \"n\"\r\nEnd Function", "String n"},
@@ -254,15 +254,17 @@ const language_case kLanguageCases[] = {
      "Function F()\r\nDim i As Long\r\nFor i = 1 To 3\r\nSelect Case i\r\nCase 1, 2\r\nF = F & \"x\"\r\nCase 2\r\n"
      "F = F & \"y\"\r\nCase Else\r\nF = F & \"z\"\r\nEnd Select\r\nNext i\r\nEnd Function",
      "String xxz"},
-    {"For past its end runs none", "Function F()\r\nDim i As Long\r\nF = \"\"\r\nFor i = 1 To 0\r\nF = \"ran\"\r\nNext\r\nEnd Function",
-     "String "},
+    {"For past its end runs none",
+     "Function F()\r\nDim i As Long\r\nF = \"\"\r\nFor i = 1 To 0\r\nF = \"ran\"\r\nNext\r\nEnd Function", "String "},
     {"Exit Function leaves at once", "Function F()\r\nF = 1\r\nExit Function\r\nF = 2\r\nEnd Function", "Integer 1"},
-    {"Exit For", "Function F()\r\nDim i As Long\r\nFor i = 1 To 9\r\nIf i = 3 Then Exit For\r\nNext\r\nF = i\r\nEnd Function",
+    {"Exit For",
+     "Function F()\r\nDim i As Long\r\nFor i = 1 To 9\r\nIf i = 3 Then Exit For\r\nNext\r\nF = i\r\nEnd Function",
      "Long 3"},
     // Errors.
     {"Err.Raise with its own text", "Function F()\r\nErr.Raise 1000, \"F\", \"own\"\r\nEnd Function", "error 1000"},
     {"On Error GoTo: the handler reads Err",
-     "Function F()\r\nOn Error GoTo Failed\r\nErr.Raise 7\r\nF = \"not here\"\r\nExit Function\r\nFailed:\r\nF = Err.Number & Err.Description\r\n"
+     "Function F()\r\nOn Error GoTo Failed\r\nErr.Raise 7\r\nF = \"not here\"\r\nExit Function\r\nFailed:\r\nF = "
+     "Err.Number & Err.Description\r\n"
      "End Function",
      "String 7Out of memory"},
     {"an error in a callee goes to the caller's handler",
@@ -275,30 +277,42 @@ const language_case kLanguageCases[] = {
     {"an error in the handler goes to the caller",
      "Function F()\r\nOn Error GoTo Failed\r\nErr.Raise 5\r\nFailed:\r\nErr.Raise 9\r\nEnd Function", "error 9"},
     {"Err is clear after the handler's function ends",
-     "Function F()\r\nG\r\nF = Err.Number\r\nEnd Function\r\nSub G()\r\nOn Error GoTo Failed\r\nErr.Raise 5\r\nFailed:\r\nEnd Sub",
+     "Function F()\r\nG\r\nF = Err.Number\r\nEnd Function\r\nSub G()\r\nOn Error GoTo Failed\r\nErr.Raise "
+     "5\r\nFailed:\r\nEnd Sub",
      "Long 0"},
-    {"Err.Clear", "Function F()\r\nOn Error GoTo Failed\r\nErr.Raise 5\r\nFailed:\r\nErr.Clear\r\nF = Err.Number\r\nEnd Function",
+    {"Err.Clear",
+     "Function F()\r\nOn Error GoTo Failed\r\nErr.Raise 5\r\nFailed:\r\nErr.Clear\r\nF = Err.Number\r\nEnd Function",
      "Long 0"},
     {"CVErr", "Function F()\r\nF = CVErr(2015)\r\nEnd Function", "Error 2015"},
     {"an error value in text", "Function F()\r\nF = \"x\" & CVErr(2015)\r\nEnd Function", "error 13"},
     {"Optional with its default",
-     "Function F()\r\nF = G() & G(False)\r\nEnd Function\r\nFunction G(Optional ByVal b As Boolean = True) As String\r\n"
+     "Function F()\r\nF = G() & G(False)\r\nEnd Function\r\nFunction G(Optional ByVal b As Boolean = True) As "
+     "String\r\n"
      "G = b\r\nEnd Function",
      "String TrueFalse"},
     {"a constant", "Private Const C As Long = 5\r\nFunction F()\r\nF = C * 2\r\nEnd Function", "Long 10"},
     // Declares: bound on first call, by Alias, Err.LastDllError kept.
     {"a Declare by its Alias",
-     "#If VBA7 Then\r\n" "Private Declare PtrSafe Function Length Lib \"kernel32\" Alias \"lstrlenW\" (ByVal text As LongPtr) As Long\r\n#Else\r\nPrivate Declare Function Length Lib \"kernel32\" Alias \"lstrlenW\" (ByVal text As Long) As Long\r\n#End If\r\n"
+     "#If VBA7 Then\r\n"
+     "Private Declare PtrSafe Function Length Lib \"kernel32\" Alias \"lstrlenW\" (ByVal text As LongPtr) As "
+     "Long\r\n#Else\r\nPrivate Declare Function Length Lib \"kernel32\" Alias \"lstrlenW\" (ByVal text As Long) As "
+     "Long\r\n#End If\r\n"
      "Function F()\r\nF = Length(StrPtr(\"abcd\"))\r\nEnd Function",
      "Long 4"},
     {"a Declare that is not there: error 453",
-     "#If VBA7 Then\r\nPrivate Declare PtrSafe Function Missing Lib \"kernel32\" () As Long\r\n#Else\r\nPrivate Declare Function Missing Lib \"kernel32\" () As Long\r\n#End If\r\nFunction F()\r\nF = Missing()\r\nEnd Function",
+     "#If VBA7 Then\r\nPrivate Declare PtrSafe Function Missing Lib \"kernel32\" () As Long\r\n#Else\r\nPrivate "
+     "Declare Function Missing Lib \"kernel32\" () As Long\r\n#End If\r\nFunction F()\r\nF = Missing()\r\nEnd Function",
      "error 453"},
     {"a DLL that is not there: error 48",
-     "#If VBA7 Then\r\nPrivate Declare PtrSafe Function Nothing Lib \"no-such.dll\" () As Long\r\n#Else\r\nPrivate Declare Function Nothing Lib \"no-such.dll\" () As Long\r\n#End If\r\nFunction F()\r\nF = Nothing()\r\nEnd Function",
+     "#If VBA7 Then\r\nPrivate Declare PtrSafe Function Nothing Lib \"no-such.dll\" () As Long\r\n#Else\r\nPrivate "
+     "Declare Function Nothing Lib \"no-such.dll\" () As Long\r\n#End If\r\nFunction F()\r\nF = Nothing()\r\nEnd "
+     "Function",
      "error 48"},
     {"Err.LastDllError",
-     "#If VBA7 Then\r\n" "Private Declare PtrSafe Function LoadLibraryW Lib \"kernel32\" (ByVal path As LongPtr) As LongPtr\r\n#Else\r\nPrivate Declare Function LoadLibraryW Lib \"kernel32\" (ByVal path As Long) As Long\r\n#End If\r\n"
+     "#If VBA7 Then\r\n"
+     "Private Declare PtrSafe Function LoadLibraryW Lib \"kernel32\" (ByVal path As LongPtr) As "
+     "LongPtr\r\n#Else\r\nPrivate Declare Function LoadLibraryW Lib \"kernel32\" (ByVal path As Long) As Long\r\n#End "
+     "If\r\n"
      "Function F()\r\nIf LoadLibraryW(StrPtr(\"no-such.dll\")) = 0 Then F = Err.LastDllError\r\nEnd Function",
      "Long 126"},
     // Refused: the line, and nothing run.
@@ -432,8 +446,8 @@ vba::value text(const wchar_t* t) { return vba::string_value(t, wide_size(t)); }
 const char* text_of(const vba::value& v) { return v.kind == vba::type::string ? vba::shown(v) + 7 : "(no String)"; }
 
 bool result_is(const called& c, const wchar_t* want, size_t size) {
-  return c.how == vba::outcome::done && c.result.kind == vba::type::string &&
-         SysStringLen(c.result.text) == size && memcmp(c.result.text, want, size * sizeof(wchar_t)) == 0;
+  return c.how == vba::outcome::done && c.result.kind == vba::type::string && SysStringLen(c.result.text) == size &&
+         memcmp(c.result.text, want, size * sizeof(wchar_t)) == 0;
 }
 
 // The DLL's answer to a text of `bytes` bytes, after `part`: the tag as
@@ -489,14 +503,14 @@ void as_system(wide_text& to, const wchar_t* t, size_t size, int* bytes) {
   *bytes = count;
 }
 
-void check_value(vba::module* m, const char* name, const wchar_t* t, size_t size, const wchar_t* part,
-                 size_t part_size, int bytes) {
+void check_value(vba::module* m, const char* name, const wchar_t* t, size_t size, const wchar_t* part, size_t part_size,
+                 int bytes) {
   wide_text want{};
   answer(want, part, part_size, bytes);
   vba::value argument = vba::string_value(t, size);
   called c = call(m, "Rueckgabewert", &argument, 1);
-  ok(result_is(c, want.data, want.size), "Rueckgabewert(%s) gives %s (error %ld), not %s", name,
-     text_of(c.result), c.error, utf8(want.data, want.size));
+  ok(result_is(c, want.data, want.size), "Rueckgabewert(%s) gives %s (error %ld), not %s", name, text_of(c.result),
+     c.error, utf8(want.data, want.size));
   called cell = call(m, "RueckgabewertZelle", &argument, 1);
   ok(result_is(cell, want.data, want.size), "RueckgabewertZelle(%s) gives %s, not Rueckgabewert's", name,
      vba::shown(cell.result));
@@ -543,7 +557,8 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
          "RueckgabewertZelle of 16374 letters: %s", cell.how == vba::outcome::done ? "not its String" : "an error");
     } else {
       ok(cell.how == vba::outcome::done && strcmp(vba::shown(cell.result), "Error 2015") == 0,
-         "RueckgabewertZelle of 16375 letters: %s, not #VALUE!", cell.how == vba::outcome::done ? "a String" : "an error");
+         "RueckgabewertZelle of 16375 letters: %s, not #VALUE!",
+         cell.how == vba::outcome::done ? "a String" : "an error");
     }
   }
   // A text over the DLL's bound is cut there: read whole, its end would take
@@ -577,8 +592,8 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
     answer(want, row.part, wide_size(row.part), row.bytes);
     vba::value argument = text(row.text);
     called c = call(m, "Rueckgabewert1252", &argument, 1);
-    ok(result_is(c, want.data, want.size), "Rueckgabewert1252(%s) gives %s, not %s", utf8(row.text),
-       text_of(c.result), utf8(want.data, want.size));
+    ok(result_is(c, want.data, want.size), "Rueckgabewert1252(%s) gives %s, not %s", utf8(row.text), text_of(c.result),
+       utf8(want.data, want.size));
   }
   // Bytes in, bytes out.
   uint8_t every[255];
@@ -598,18 +613,20 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
       {"every byte from 01 to FF", every, 255, 255},
       {"a zero inside", reinterpret_cast<const uint8_t*>("ab\0cd"), 5, 2},
   };
-  static const char kTag[] = " DLL R\xFC" "ckgabewert ";
+  static const char kTag[] =
+      " DLL R\xFC"
+      "ckgabewert ";
   for (const bytes_case& row : kBytes) {
     vba::value argument = vba::bytes_value(row.bytes, row.size);
     called c = call(m, "RueckgabewertBytes", &argument, 1);
     size_t want_size = static_cast<size_t>(row.kept) + 18 + static_cast<size_t>(row.kept);
     auto* want = static_cast<uint8_t*>(allocate(want_size));
-    memcpy(want, row.bytes == nullptr ? reinterpret_cast<const uint8_t*>("") : row.bytes, static_cast<size_t>(row.kept));
+    memcpy(want, row.bytes == nullptr ? reinterpret_cast<const uint8_t*>("") : row.bytes,
+           static_cast<size_t>(row.kept));
     memcpy(want + row.kept, kTag, 18);
     memset(want + row.kept + 18, '#', static_cast<size_t>(row.kept));
     bool same_bytes = c.how == vba::outcome::done && c.result.kind == vba::type::bytes && c.result.bytes.dimensioned &&
-                      c.result.bytes.lower == 0 &&
-                      static_cast<size_t>(c.result.bytes.upper + 1) == want_size &&
+                      c.result.bytes.lower == 0 && static_cast<size_t>(c.result.bytes.upper + 1) == want_size &&
                       memcmp(c.result.bytes.data, want, want_size) == 0;
     ok(same_bytes, "RueckgabewertBytes(%s) gives %s", row.name, vba::shown(c.result));
   }
@@ -618,7 +635,8 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
   called demo = call(m, "RueckgabeDemo", nullptr, 0);
   const char* said = vba::printed(m);
   static const char kDemo[] =
-      "abc DLL R\xC3\xBC" "ckgabewert ###\nRueckgabeDemo: OK, the DLL answered exactly: 24 bytes, abc DLL "
+      "abc DLL R\xC3\xBC"
+      "ckgabewert ###\nRueckgabeDemo: OK, the DLL answered exactly: 24 bytes, abc DLL "
       "R<FC>ckgabewert ### (<FC> is the u-umlaut), from ";
   ok(demo.how == vba::outcome::done && strncmp(said, kDemo, sizeof kDemo - 1) == 0 &&
          strstr(said, "\\rueckgabe.dll\n") != nullptr,
@@ -656,8 +674,9 @@ void load(vba::module* m, const wchar_t* work, bool win64) {
   auto* broken_says = static_cast<char*>(allocate(1024));
   strcpy(broken_says, "Cannot load ");
   strcat(broken_says, broken_file);
-  strcat(broken_says, win64 ? " (Windows error 193): it is not a 64-bit (x64) DLL, which this 64-bit (x64) Office needs"
-                            : " (Windows error 193): it is not a 32-bit (x86) DLL, which this 32-bit (x86) Office needs");
+  strcat(broken_says, win64
+                          ? " (Windows error 193): it is not a 64-bit (x64) DLL, which this 64-bit (x64) Office needs"
+                          : " (Windows error 193): it is not a 32-bit (x86) DLL, which this 32-bit (x86) Office needs");
   const refused_folder kRefused[] = {
       {"an empty folder", L"", 5, "save it first, beside those folders"},
       {"a web address", L"https://contoso-my.sharepoint.com/personal/docs", 5,
@@ -732,7 +751,9 @@ void answered(vba::module* m, const wchar_t* kit, const char* mode, bool win64) 
     called demo = call(m, "RueckgabeDemo", nullptr, 0);
     const char* said = vba::printed(m);
     ok(demo.how == vba::outcome::done &&
-           strstr(said, "\nRueckgabeDemo: WRONG, the DLL answered 7 bytes, wrong<05>!, not abc DLL R<FC>ckgabewert ###, from ") != nullptr &&
+           strstr(said,
+                  "\nRueckgabeDemo: WRONG, the DLL answered 7 bytes, wrong<05>!, not abc DLL R<FC>ckgabewert ###, "
+                  "from ") != nullptr &&
            strstr(said, "ckgabewert ###, from Z:\\") != nullptr && strstr(said, "\\answers\\") != nullptr,
        "RueckgabeDemo of a wrong answer says: %s", said);
     return;
@@ -763,7 +784,8 @@ void route(vba::module* m, const wchar_t* kit, bool try_arm64, const wchar_t* wa
   if (query != nullptr) {
     query(GetCurrentProcess(), &process, &native);
   }
-  bool says_fallback = strstr(said, "LoadRueckgabe: cannot load ") == said && strstr(said, "loading x64 instead") != nullptr;
+  bool says_fallback =
+      strstr(said, "LoadRueckgabe: cannot load ") == said && strstr(said, "loading x64 instead") != nullptr;
   ok(says_fallback == (fell_back && native == 0xAA64 && !hide), "LoadRueckgabe's fallback said or not: %s", said);
   vba::value argument = text(L"abc");
   called c = call(m, "Rueckgabewert", &argument, 1);
@@ -784,7 +806,8 @@ const not_here kNotHere[] = {
     {"LoadRueckgabe = \"arm64\"", true, "arm64\\ is tried on an ARM64 machine alone"},
     {"SayWhoServes armPath", true, "arm64\\ is tried on an ARM64 machine alone"},
     {"Exit Function", true, "arm64\\ is tried on an ARM64 machine alone (LoadRueckgabe's one Exit Function)"},
-    {"Debug.Print \"LoadRueckgabe: cannot load \" & armPath & \" (Windows error \" & Err.LastDllError & \"), loading x64 instead\"",
+    {"Debug.Print \"LoadRueckgabe: cannot load \" & armPath & \" (Windows error \" & Err.LastDllError & \"), loading "
+     "x64 instead\"",
      true, "arm64\\ is tried on an ARM64 machine alone"},
 };
 
@@ -827,8 +850,8 @@ void lines(vba::module* m, const words& w, int from) {
     const not_here* reason = nullptr;
     for (const not_here& row : kNotHere) {
       // The Exit Function named is the one after SayWhoServes armPath.
-      bool after_arm = strcmp(row.line, "Exit Function") != 0 ||
-                       strcmp(vba::line_text(m, line - 1), "SayWhoServes armPath") == 0;
+      bool after_arm =
+          strcmp(row.line, "Exit Function") != 0 || strcmp(vba::line_text(m, line - 1), "SayWhoServes armPath") == 0;
       if (strcmp(row.line, t) == 0 && row.arm64_only && native != 0xAA64 && after_arm) {
         reason = &row;
       }
@@ -850,7 +873,8 @@ void write_lines(vba::module* m) {
   if (m == nullptr || GetEnvironmentVariableW(L"RUECKGABE_VBA_LINES", path, 1024) == 0) {
     return;
   }
-  HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE file =
+      CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return;
   }
