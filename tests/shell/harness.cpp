@@ -69,6 +69,11 @@ void put_format(line& out, const char* format, __builtin_va_list args) {
     if (*format == 'z' && format[1] != '\0') {
       wide = true;
       ++format;
+    } else if (*format == 'l' && format[1] != '\0') {
+      // long is int's width on Windows: read as one, so that the arguments
+      // after it stay in step.
+      static_assert(sizeof(long) == sizeof(int));
+      ++format;
     }
     switch (*format) {
       case 's':

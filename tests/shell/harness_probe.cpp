@@ -46,7 +46,7 @@ unsigned probe() {
   }
   if (has(letters, 'f')) {
     in_context(row, "row %d", 2);
-    ok(false, "fails with %s, %d, %u, %x, %zx, %c", "text", -12, 34U, 0xABCU, size_t{0xDEF}, 'q');
+    ok(false, "fails with %s, %d, %u, %x, %zx, %c, %ld, %s", "text", -12, 34U, 0xABCU, size_t{0xDEF}, 'q', -56L, "end");
   }
   if (has(letters, 's')) {
     skip("skipped for %s", "a reason");

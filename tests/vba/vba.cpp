@@ -278,6 +278,8 @@ struct module {
   int held_count;
   intptr_t freed_results[16];
   int freed_next;
+  // Requests for an array's storage still granted; -1 when all are.
+  int32_t storage_left;
 };
 
 namespace {
@@ -403,6 +405,18 @@ value make_text(wchar_t* text) {
   return v;
 }
 
+// Whether VBA has storage for one more array: a test refuses the n-th
+// request to see each way out of the module when it has not.
+bool storage_given(module* m) {
+  if (m->storage_left == 0) {
+    return false;
+  }
+  if (m->storage_left > 0) {
+    --m->storage_left;
+  }
+  return true;
+}
+
 byte_array copy_array(const byte_array& from) {
   byte_array to = from;
   if (from.dimensioned) {
@@ -429,6 +443,9 @@ wchar_t* number_text(int64_t n) {
 
 // VBA's Let conversion of `from` to a variable of type `to`.
 outcome convert(module* m, const value& from, type to, bool array, value* into) {
+  if (from.kind == type::bytes && from.bytes.dimensioned && (array || to == type::variant) && !storage_given(m)) {
+    return raise(m, 7);
+  }
   if (to == type::variant && !array) {
     *into = from;
     if (from.kind == type::string) {
@@ -2514,7 +2531,7 @@ outcome execute(module* m, frame* f, step& s, int* pc) {
       // A Byte array as large as asked, or error 7 as VBA gives when the
       // storage is not there.
       int64_t size = upper - lower + 1;
-      if (size > 0x7FFFFFFF) {
+      if (size > 0x7FFFFFFF || !storage_given(m)) {
         return raise(m, 7);
       }
       auto* data = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(size)));
@@ -3357,6 +3374,7 @@ outcome call_declare(module* m, frame* f, declared* d, node* n, value* result) {
 module* load(const char* bytes, size_t size, host where) {
   auto* m = allocate_of<module>(1);
   m->where = where;
+  m->storage_left = -1;
   int wide = size == 0 ? 0 : MultiByteToWideChar(1252, 0, bytes, static_cast<int>(size), nullptr, 0);
   auto* text = allocate_of<wchar_t>(static_cast<size_t>(wide) + 1);
   if (wide > 0) {
@@ -3438,6 +3456,8 @@ const char* printed(module* of) {
   of->printed = text_out{};
   return said;
 }
+
+void limit_storage(module* in, int32_t requests) { in->storage_left = requests; }
 
 void hide_export(module* in, const char* name) {
   if (in->hidden_count < 8) {

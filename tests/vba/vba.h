@@ -52,6 +52,10 @@ const char* error_description(const module* of);  // UTF-8
 // UTF-8; also written to standard output, each line marked.
 const char* printed(module* of);
 
+// Grants the next `requests` requests for an array's storage and refuses
+// the rest with error 7, as VBA when memory runs out; -1 grants all.
+void limit_storage(module* in, int32_t requests);
+
 // Names of DLL functions a Declare cannot find here, as on a Windows
 // without them (error 453).
 void hide_export(module* in, const char* name);

@@ -630,6 +630,23 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
                       memcmp(c.result.bytes.data, want, want_size) == 0;
     ok(same_bytes, "RueckgabewertBytes(%s) gives %s", row.name, vba::shown(c.result));
   }
+  // VBA out of storage at each request in turn: the answer or error 7, and
+  // the DLL's result freed once either way (the interpreter ends the run on
+  // a second free or none). Past the last request the answer comes whole.
+  bool answered_whole = false;
+  for (int32_t granted = 0; granted < 16 && !answered_whole; ++granted) {
+    vba::value argument = vba::bytes_value(reinterpret_cast<const uint8_t*>("abc"), 3);
+    vba::limit_storage(m, granted);
+    called c = call(m, "RueckgabewertBytes", &argument, 1);
+    vba::limit_storage(m, -1);
+    answered_whole = c.how == vba::outcome::done && c.result.kind == vba::type::bytes && c.result.bytes.dimensioned &&
+                     c.result.bytes.upper == 23 && memcmp(c.result.bytes.data, "abc", 3) == 0 &&
+                     memcmp(c.result.bytes.data + 3, kTag, 18) == 0;
+    ok(answered_whole || (c.how == vba::outcome::error && c.error == 7),
+       "RueckgabewertBytes(abc) with %d arrays' storage: error %ld (%s), not 7", granted, c.error,
+       c.description != nullptr ? c.description : vba::shown(c.result));
+  }
+  ok(answered_whole, "RueckgabewertBytes(abc) never answered with storage for 15 arrays");
   // RueckgabeDemo: the result and the verdict, the DLL named.
   vba::printed(m);
   called demo = call(m, "RueckgabeDemo", nullptr, 0);
