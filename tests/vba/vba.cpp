@@ -23,14 +23,7 @@ T* allocate_of(size_t count) {
 // ASCII letters fold; VBA's names are ASCII here.
 wchar_t folded(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
 
-bool same_name(const wchar_t* a, const wchar_t* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (folded(*a) != folded(*b)) {
-      return false;
-    }
-  }
-  return *a == *b;
-}
+bool same_name(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
 
 bool same_name(const wchar_t* a, const char* b) {
   for (; *a != 0 && *b != 0; ++a, ++b) {
@@ -39,14 +32,6 @@ bool same_name(const wchar_t* a, const char* b) {
     }
   }
   return *a == 0 && *b == 0;
-}
-
-size_t wide_size(const wchar_t* text) {
-  size_t size = 0;
-  while (text[size] != 0) {
-    ++size;
-  }
-  return size;
 }
 
 wchar_t* wide_copy(const wchar_t* from, size_t size) {
@@ -295,7 +280,7 @@ outcome refuse(module* m, int line, const char* what, const wchar_t* name = null
     put(m->refused, what);
     if (name != nullptr) {
       put(m->refused, ": ");
-      put_wide(m->refused, name, wide_size(name));
+      put_wide(m->refused, name, wcslen(name));
     }
   }
   return outcome::refused;
@@ -341,7 +326,7 @@ const char* standard_description(int32_t number) {
 outcome raise(module* m, int32_t number, const wchar_t* description = nullptr) {
   m->err_number = number;
   m->err_description =
-      description != nullptr ? bstr(description, wide_size(description)) : bstr_of(standard_description(number));
+      description != nullptr ? bstr(description, wcslen(description)) : bstr_of(standard_description(number));
   m->err_source = bstr_of("VBAProject");
   return outcome::error;
 }
@@ -650,7 +635,7 @@ bool tokenize(module* m, int line, const wchar_t* text, size_t size, line_tokens
                                                 L"*",  L"\\", L"=",  L"<", L">", L":", L"/", L"^", L";", L"#"};
       const wchar_t* found = nullptr;
       for (const wchar_t* symbol : kSymbols) {
-        size_t length = wide_size(symbol);
+        size_t length = wcslen(symbol);
         if (at + length <= size && memcmp(text + at, symbol, length * sizeof(wchar_t)) == 0) {
           found = symbol;
           break;
@@ -663,7 +648,7 @@ bool tokenize(module* m, int line, const wchar_t* text, size_t size, line_tokens
       }
       t.kind = token_kind::symbol;
       t.text = found;
-      at += wide_size(found);
+      at += wcslen(found);
     }
     tokens[count++] = t;
   }
@@ -691,8 +676,8 @@ const token& peek(cursor& c, int ahead = 0) {
 
 bool is_word(const token& t, const char* word) { return t.kind == token_kind::name && same_name(t.text, word); }
 bool is_symbol(const token& t, const wchar_t* symbol) {
-  return t.kind == token_kind::symbol && wide_size(t.text) == wide_size(symbol) &&
-         memcmp(t.text, symbol, wide_size(symbol) * sizeof(wchar_t)) == 0;
+  return t.kind == token_kind::symbol && wcslen(t.text) == wcslen(symbol) &&
+         memcmp(t.text, symbol, wcslen(symbol) * sizeof(wchar_t)) == 0;
 }
 
 bool accept_word(cursor& c, const char* word) {
@@ -2470,7 +2455,7 @@ outcome execute(module* m, frame* f, step& s, int* pc) {
       }
       raise(m, static_cast<int32_t>(n), description);
       if (source != nullptr) {
-        m->err_source = bstr(source, wide_size(source));
+        m->err_source = bstr(source, wcslen(source));
       }
       return outcome::error;
     }
@@ -2656,7 +2641,7 @@ bool named(const node* n, const char* name, bool with_dollar) {
   if (!with_dollar) {
     return false;
   }
-  size_t size = wide_size(n->name);
+  size_t size = wcslen(n->name);
   if (size < 2 || n->name[size - 1] != L'$') {
     return false;
   }
@@ -3181,13 +3166,13 @@ outcome bind(module* m, declared* d) {
   if (library == nullptr) {
     text_out says{};
     put(says, "File not found: ");
-    put_wide(says, d->library, wide_size(d->library));
+    put_wide(says, d->library, wcslen(d->library));
     auto* wide = allocate_of<wchar_t>(says.size + 1);
     MultiByteToWideChar(CP_UTF8, 0, says.data, static_cast<int>(says.size), wide, static_cast<int>(says.size));
     return raise(m, 48, wide);
   }
   char entry[128] = {};
-  size_t size = wide_size(d->entry);
+  size_t size = wcslen(d->entry);
   for (size_t i = 0; i < size && i < 127; ++i) {
     entry[i] = static_cast<char>(d->entry[i]);
   }
@@ -3201,7 +3186,7 @@ outcome bind(module* m, declared* d) {
     put(says, "Can't find DLL entry point ");
     put(says, entry);
     put(says, " in ");
-    put_wide(says, d->library, wide_size(d->library));
+    put_wide(says, d->library, wcslen(d->library));
     auto* wide = allocate_of<wchar_t>(says.size + 1);
     MultiByteToWideChar(CP_UTF8, 0, says.data, static_cast<int>(says.size), wide, static_cast<int>(says.size));
     return raise(m, 453, wide);
@@ -3479,7 +3464,7 @@ bool ran(const module* of, int line) { return line >= 1 && line <= of->line_tota
 const char* line_text(const module* of, int line) {
   text_out out{};
   const wchar_t* text = of->lines[line].text == nullptr ? L"" : of->lines[line].text;
-  put_wide(out, text, wide_size(text));
+  put_wide(out, text, wcslen(text));
   return out.data == nullptr ? "" : out.data;
 }
 

@@ -91,14 +91,6 @@ bool same(const wchar_t* a, const char* b) {
   return *a == 0 && *b == 0;
 }
 
-size_t wide_size(const wchar_t* text) {
-  size_t size = 0;
-  while (text[size] != 0) {
-    ++size;
-  }
-  return size;
-}
-
 const char* utf8(const wchar_t* text, size_t size) {
   int bytes =
       size == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
@@ -109,7 +101,7 @@ const char* utf8(const wchar_t* text, size_t size) {
   return out;
 }
 
-const char* utf8(const wchar_t* text) { return utf8(text, wide_size(text)); }
+const char* utf8(const wchar_t* text) { return utf8(text, wcslen(text)); }
 
 // A growing wide text.
 struct wide_text {
@@ -133,7 +125,7 @@ void add(wide_text& to, const wchar_t* text, size_t size) {
   to.data[to.size] = 0;
 }
 
-void add(wide_text& to, const wchar_t* text) { add(to, text, wide_size(text)); }
+void add(wide_text& to, const wchar_t* text) { add(to, text, wcslen(text)); }
 
 void add_repeated(wide_text& to, wchar_t c, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -441,7 +433,7 @@ called call(vba::module* m, const char* name, const vba::value* arguments, int c
   return c;
 }
 
-vba::value text(const wchar_t* t) { return vba::string_value(t, wide_size(t)); }
+vba::value text(const wchar_t* t) { return vba::string_value(t, wcslen(t)); }
 
 const char* text_of(const vba::value& v) { return v.kind == vba::type::string ? vba::shown(v) + 7 : "(no String)"; }
 
@@ -526,7 +518,7 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
      "LoadRueckgabe %s: %s (error %ld %s)", utf8(kit), text_of(loaded.result), loaded.error, loaded.description);
   for (const page_text& row : kPageTexts) {
     if (row.page == page) {
-      check_value(m, utf8(row.text), row.text, wide_size(row.text), row.text, wide_size(row.text), row.bytes);
+      check_value(m, utf8(row.text), row.text, wcslen(row.text), row.text, wcslen(row.text), row.bytes);
     }
   }
   check_value(m, "abc", L"abc", 3, L"abc", 3, 3);
@@ -541,9 +533,9 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
   for (const page_text& row : kPageTexts) {
     wide_text part{};
     int bytes = 0;
-    as_system(part, row.text, wide_size(row.text), &bytes);
+    as_system(part, row.text, wcslen(row.text), &bytes);
     in_context(other, "text of code page %u", row.page);
-    check_value(m, utf8(row.text), row.text, wide_size(row.text), part.data, part.size, bytes);
+    check_value(m, utf8(row.text), row.text, wcslen(row.text), part.data, part.size, bytes);
   }
   // A cell holds 32,767 characters: one more is #VALUE!.
   for (int extra = 0; extra < 2; ++extra) {
@@ -589,7 +581,7 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
   };
   for (const fixed& row : kFixed) {
     wide_text want{};
-    answer(want, row.part, wide_size(row.part), row.bytes);
+    answer(want, row.part, wcslen(row.part), row.bytes);
     vba::value argument = text(row.text);
     called c = call(m, "Rueckgabewert1252", &argument, 1);
     ok(result_is(c, want.data, want.size), "Rueckgabewert1252(%s) gives %s, not %s", utf8(row.text), text_of(c.result),
