@@ -14,6 +14,10 @@ if(NOT EXISTS "${SUITE}")
   set_tests_properties(library_tests.not_built PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()
+# The run's first program under the emulator, before any test: the
+# emulator's session (and the prefix, made the first time) is started here,
+# outside every test's time limit.
+execute_process(COMMAND ${EMULATOR} --session-held OUTPUT_QUIET ERROR_QUIET)
 if(NOT EXISTS "${TESTS}" OR "${SUITE}" IS_NEWER_THAN "${TESTS}" OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${TESTS}")
   execute_process(COMMAND ${EMULATOR} "${SUITE}" --list RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE wine)
   set(lines "")
