@@ -41,11 +41,11 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
   # images, and test programs run under the arm64 Wine (scripts/setup-arm64).
   set(RUECKGABE_DLLTOOL ${RUECKGABE_LLVM_DLLTOOL} -m ${RUECKGABE_DLLTOOL_MACHINE})
   set(RUECKGABE_OBJDUMP ${RUECKGABE_LLVM_DIR}/bin/llvm-readobj)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-arm64-run)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/emulator wine-arm64)
 else()
   set(RUECKGABE_DLLTOOL ${RUECKGABE_TRIPLE}-dlltool)
   set(RUECKGABE_OBJDUMP ${RUECKGABE_TRIPLE}-objdump)
   file(GLOB RUECKGABE_GCC_LIB_DIR /usr/lib/gcc/${RUECKGABE_TRIPLE}/*-posix)
   # Windows test programs run under Wine, in a prefix inside the build tree.
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/emulator wine)
 endif()

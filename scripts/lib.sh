@@ -292,7 +292,7 @@ rueckgabe_architectures() {
 }
 
 # ---------------------------------------------------------------------------
-# CTest: a run that leaves the record scripts/skip-reasons reads
+# CTest: a preset's run, and the record scripts/skip-reasons reads
 # ---------------------------------------------------------------------------
 
 # rueckgabe_presets
@@ -307,18 +307,12 @@ rueckgabe_presets() {
   [ -n "$names" ] && echo "$names"
 }
 
-# rueckgabe_ctest ARGS...
-# Runs ctest with ARGS, writing its JUnit record, which names each skipped
-# test with its output, to Testing/Temporary/junit.xml in the build folder.
-rueckgabe_ctest() {
-  ctest --output-junit Testing/Temporary/junit.xml "$@"
-}
-
 # rueckgabe_test_preset PRESET [SKIP_REASONS_ARGS...]
 # One preset's tests as scripts/test runs them, from the current folder (a
 # checkout, its build in build/PRESET): CTest through the test preset
-# PRESET on every core, then each skip named with its reason and judged by
-# scripts/skip-reasons (given SKIP_REASONS_ARGS, such as --allowed FILE).
+# PRESET on every core (the preset writes the JUnit record, which names each
+# skipped test with its output), then each skip named with its reason and
+# judged by scripts/skip-reasons (given SKIP_REASONS_ARGS, such as --allowed FILE).
 # Prints what it runs, appends each failure to the caller's array `failed`
 # and the skips to its array `skipped`; status 0.
 rueckgabe_test_preset() {
@@ -327,7 +321,7 @@ rueckgabe_test_preset() {
   echo "== test $preset"
   # No record of an earlier run may stand in for this one's.
   rm -f "build/$preset/Testing/Temporary/junit.xml"
-  rueckgabe_ctest --preset "$preset" -j "$(nproc)" || failed+=("$preset: tests")
+  ctest --preset "$preset" -j "$(nproc)" || failed+=("$preset: tests")
   reasons=$("$(dirname "${BASH_SOURCE[0]}")/skip-reasons" "$@" --preset "$preset" "build/$preset") || status=$?
   if [ -n "$reasons" ]; then
     echo "== skipped in $preset, and why:"
