@@ -49,6 +49,17 @@ if(RUECKGABE_ROW_FOUND)
   set(RUECKGABE_PATHS ${RUECKGABE_ROW_paths})
   set(RUECKGABE_ARCHITECTURE_TEXT ${RUECKGABE_ROW_text})
   set(RUECKGABE_ARCHITECTURE_PROCESSES ${RUECKGABE_ROW_processes})
+  # The row's macro, which clang and GCC predefine for it: a row whose names
+  # are not the compiler's target stops here, not in a build for another.
+  if(NOT (MSVC AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    include(CheckCXXSourceCompiles)
+    check_cxx_source_compiles("#if !defined(${RUECKGABE_ROW_macro})\n#error\n#endif\nint main() { return 0; }"
+                              RUECKGABE_DEFINES_${RUECKGABE_ROW_macro})
+    if(NOT RUECKGABE_DEFINES_${RUECKGABE_ROW_macro})
+      message(FATAL_ERROR "the compiler does not define ${RUECKGABE_ROW_macro}, the macro of the ${RUECKGABE_ROW_word} row "
+                          "of package/architectures: it builds for another architecture")
+    endif()
+  endif()
 else()
   string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} RUECKGABE_ARCH)
   set(RUECKGABE_WINDOWS_ARCH ${CMAKE_SYSTEM_PROCESSOR})

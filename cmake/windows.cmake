@@ -38,7 +38,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 set(RUECKGABE_GTEST_SOURCE /usr/src/googletest)
 set(RUECKGABE_LLVM_DLLTOOL ${RUECKGABE_LLVM_DIR}/bin/llvm-dlltool)
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+if(NOT row_mingw)
   # No MinGW binutils or GCC for this target: LLVM's tools make and read the
   # images.
   set(RUECKGABE_DLLTOOL ${RUECKGABE_LLVM_DLLTOOL} -m ${RUECKGABE_DLLTOOL_MACHINE})
