@@ -2,8 +2,8 @@
 # an ARM64EC view (native code with x64-compatible entry points) for ARM64EC
 # ones, such as 64-bit Office on Windows on ARM. The arm64x row of
 # package/architectures names the native half's triple (aarch64) and the
-# link's and llvm-dlltool's machines; the EC half's objects are built for arm64ec and
-# the link joins both (shell/, compose/). LLVM 22 is the first LLVM whose
+# link's and llvm-dlltool's machines; the EC half's objects are built for
+# arm64ec and the link joins both (shell/, compose/). LLVM 22 is the first LLVM whose
 # lld-link links such images and whose llvm-dlltool makes import libraries
 # for both views, and Wine 8's headers fail for ARM64EC: both come from the
 # Debian trixie root scripts/setup-trixie makes, whose tools run from the
