@@ -27,47 +27,46 @@ option(RUECKGABE_BENCH "Build the benchmarks" OFF)
 option(RUECKGABE_FUZZ "Build the fuzz target (clang)" OFF)
 option(RUECKGABE_RELEASE_TESTS "Test scripts/release (builds both Windows architectures)" OFF)
 
-# The architecture by Windows' name for it (CMake's differ between hosts and
-# Windows targets), and the code paths the composition has there
-# (compose/paths.h): x86 (SSE2 and AVX2) on both x86 architectures, arm64
-# (NEON), or none, the C library's, on other host CPUs.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
-  set(RUECKGABE_ARCHITECTURE x86)
-  set(RUECKGABE_PATHS x86)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(RUECKGABE_ARCHITECTURE x64)
-  set(RUECKGABE_PATHS x86)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(RUECKGABE_ARCHITECTURE ARM64)
-  set(RUECKGABE_PATHS arm64)
+# The architecture: the row of package/architectures that the toolchain
+# file took (RUECKGABE_ARCH), or on a host the first whose triple starts
+# with its processor. From the row: its word (RUECKGABE_ARCH: archive names),
+# Windows' name for it (RUECKGABE_WINDOWS_ARCH; CMake's differ between hosts
+# and Windows targets), the composition's code paths (compose/paths.h), the
+# words users read (version resource, kit README) and the processes that
+# load it (kit README); every field as RUECKGABE_ROW_<column>. A CPU without
+# a row is named by CMake's word for it and has no code path but the C
+# library's.
+include(RueckgabeArchitectures)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RUECKGABE_ARCHITECTURES})
+if(RUECKGABE_ARCH)
+  rueckgabe_architecture(RUECKGABE_ROW word "^${RUECKGABE_ARCH}$")
 else()
-  set(RUECKGABE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-  set(RUECKGABE_PATHS portable)
+  rueckgabe_architecture(RUECKGABE_ROW triple "^${CMAKE_SYSTEM_PROCESSOR}-")
 endif()
-# What ships for it, from its row of package/architectures: the word in
-# archive names (RUECKGABE_SYSTEM), the words users read (version resource,
-# kit README) and the processes that load it (kit README). A CPU without a
-# row is named by CMake's word for it.
-string(TOLOWER ${RUECKGABE_ARCHITECTURE} RUECKGABE_SYSTEM)
-if(RUECKGABE_ARM64X)
-  set(RUECKGABE_SYSTEM arm64x)
-endif()
-set(RUECKGABE_ARCHITECTURE_TEXT ${CMAKE_SYSTEM_PROCESSOR})
-set(RUECKGABE_ARCHITECTURE_PROCESSES "${CMAKE_SYSTEM_PROCESSOR} processes")
-set(architectures ${PROJECT_SOURCE_DIR}/package/architectures)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${architectures})
-file(STRINGS ${architectures} rows REGEX "^[^#]")
-foreach(row IN LISTS rows)
-  string(REGEX REPLACE " *[|] *" ";" row "${row}")
-  list(GET row 0 system)
-  if(system STREQUAL RUECKGABE_SYSTEM)
-    list(GET row 3 RUECKGABE_ARCHITECTURE_TEXT)
-    list(GET row 4 RUECKGABE_ARCHITECTURE_PROCESSES)
+if(RUECKGABE_ROW_FOUND)
+  set(RUECKGABE_ARCH ${RUECKGABE_ROW_word})
+  set(RUECKGABE_WINDOWS_ARCH ${RUECKGABE_ROW_windows})
+  set(RUECKGABE_PATHS ${RUECKGABE_ROW_paths})
+  set(RUECKGABE_ARCHITECTURE_TEXT ${RUECKGABE_ROW_text})
+  set(RUECKGABE_ARCHITECTURE_PROCESSES ${RUECKGABE_ROW_processes})
+  # The row's macro, which clang and GCC predefine for it: a row whose names
+  # are not the compiler's target stops here, not in a build for another.
+  if(NOT (MSVC AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    include(CheckCXXSourceCompiles)
+    check_cxx_source_compiles("#if !defined(${RUECKGABE_ROW_macro})\n#error\n#endif\nint main() { return 0; }"
+                              RUECKGABE_DEFINES_${RUECKGABE_ROW_macro})
+    if(NOT RUECKGABE_DEFINES_${RUECKGABE_ROW_macro})
+      message(FATAL_ERROR "the compiler does not define ${RUECKGABE_ROW_macro}, the macro of the ${RUECKGABE_ROW_word} row "
+                          "of package/architectures: it builds for another architecture")
+    endif()
   endif()
-endforeach()
-unset(architectures)
-unset(rows)
-unset(system)
+else()
+  string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} RUECKGABE_ARCH)
+  set(RUECKGABE_WINDOWS_ARCH ${CMAKE_SYSTEM_PROCESSOR})
+  set(RUECKGABE_PATHS portable)
+  set(RUECKGABE_ARCHITECTURE_TEXT ${CMAKE_SYSTEM_PROCESSOR})
+  set(RUECKGABE_ARCHITECTURE_PROCESSES "${CMAKE_SYSTEM_PROCESSOR} processes")
+endif()
 
 # The compiler's command-line dialect: MSVC (cl.exe, clang-cl) or GNU (GCC,
 # clang); CMake 3.25 names it for clang only.
@@ -83,8 +82,8 @@ set(rueckgabe_msvc_cli "$<STREQUAL:${RUECKGABE_FRONTEND},MSVC>")
 set(rueckgabe_gnu_cli "$<STREQUAL:${RUECKGABE_FRONTEND},GNU>")
 set(rueckgabe_clang "$<CXX_COMPILER_ID:Clang>")
 set(rueckgabe_windows "$<PLATFORM_ID:Windows>")
-set(rueckgabe_x86 "$<STREQUAL:${RUECKGABE_ARCHITECTURE},x86>")
-set(rueckgabe_arm64 "$<STREQUAL:${RUECKGABE_ARCHITECTURE},ARM64>")
+set(rueckgabe_x86 "$<STREQUAL:${RUECKGABE_WINDOWS_ARCH},x86>")
+set(rueckgabe_arm64 "$<STREQUAL:${RUECKGABE_WINDOWS_ARCH},ARM64>")
 
 # Every x86 CPU that runs a supported Windows has SSE2: the baseline of all
 # that is built for x86, GoogleTest included. clang-cl's /arch:SSE2 leaves

@@ -1,5 +1,5 @@
-# clang with lld for a MinGW target: the triple in RUECKGABE_TRIPLE (i686- or
-# x86_64-w64-mingw32), on the MinGW headers and import libraries, and GCC's
+# clang with lld for a MinGW target: the triple of RUECKGABE_ARCH's row
+# (windows.cmake), on the MinGW headers and import libraries, and GCC's
 # posix-thread C++ library for the tests.
 include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
 set(CMAKE_C_COMPILER ${RUECKGABE_LLVM_DIR}/bin/clang)

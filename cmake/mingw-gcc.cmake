@@ -1,5 +1,5 @@
 # GCC (posix threads, for GoogleTest's std::thread) for a MinGW target: the
-# triple in RUECKGABE_TRIPLE (i686- or x86_64-w64-mingw32).
+# triple of RUECKGABE_ARCH's row (windows.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
 set(CMAKE_C_COMPILER ${RUECKGABE_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${RUECKGABE_TRIPLE}-g++-posix)

@@ -1,9 +1,9 @@
 # clang-cl with lld-link and llvm-rc for an MSVC target, the stand-in here
 # for cl.exe, link.exe and rc.exe. The Windows API and C headers are Wine's
 # (libwine-dev); the C++ library's few type headers that the library uses
-# come from wine-msvc-include. The architecture is named as for MinGW, by
-# RUECKGABE_TRIPLE (i686-, x86_64- or aarch64-w64-mingw32): that triple's
-# binutils read the images.
+# come from wine-msvc-include. The architecture is named as for MinGW
+# (windows.cmake): the target is its row's triple in the MSVC ABI, and that
+# triple's binutils read the images.
 include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
 string(REPLACE "-w64-mingw32" "-pc-windows-msvc" RUECKGABE_MSVC_TARGET ${RUECKGABE_TRIPLE})
 set(llvm ${RUECKGABE_LLVM_DIR}/bin)
@@ -13,11 +13,13 @@ set(CMAKE_CXX_COMPILER ${llvm}/clang-cl)
 set(CMAKE_C_COMPILER_TARGET ${RUECKGABE_MSVC_TARGET})
 set(CMAKE_CXX_COMPILER_TARGET ${RUECKGABE_MSVC_TARGET})
 set(CMAKE_LINKER ${llvm}/lld-link)
-# A toolchain file that includes this one may name another resource compiler.
-if(NOT DEFINED RUECKGABE_RC_COMPILER)
-  set(RUECKGABE_RC_COMPILER ${llvm}/llvm-rc)
+# A toolchain file that includes this one may take the resource compiler
+# from Debian's LLVM when its own LLVM is another.
+if(RUECKGABE_RC_FROM_DEBIAN_LLVM)
+  set(CMAKE_RC_COMPILER ${RUECKGABE_DEBIAN_LLVM_DIR}/bin/llvm-rc)
+else()
+  set(CMAKE_RC_COMPILER ${llvm}/llvm-rc)
 endif()
-set(CMAKE_RC_COMPILER ${RUECKGABE_RC_COMPILER})
 set(CMAKE_AR ${llvm}/llvm-lib)
 set(CMAKE_MT "")
 rueckgabe_require_tools(${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_RC_COMPILER} ${CMAKE_AR} ${RUECKGABE_LLVM_DLLTOOL})

@@ -1,31 +1,33 @@
 # Shared by the Windows toolchain files (mingw-gcc, mingw-clang,
-# msvc-clang-cl): the target architecture, named by its MinGW triple in the
-# cache variable RUECKGABE_TRIPLE, which the presets set, and LLVM's folder.
-set(RUECKGABE_TRIPLE "" CACHE STRING "The target's MinGW triple: i686-, x86_64- or aarch64-w64-mingw32")
-if(NOT RUECKGABE_TRIPLE MATCHES "^(i686|x86_64|aarch64)-w64-mingw32$")
-  message(FATAL_ERROR "RUECKGABE_TRIPLE is '${RUECKGABE_TRIPLE}': set it to i686-w64-mingw32, x86_64-w64-mingw32 or "
-                      "aarch64-w64-mingw32 (the presets do)")
+# msvc-clang-cl): the target architecture, named by its word in
+# package/architectures in the cache variable RUECKGABE_ARCH, which the
+# presets set, and LLVM's folder. Every other name of the architecture is
+# that row's.
+set(RUECKGABE_ARCH "" CACHE STRING "The target architecture's word in package/architectures (x86, x64, arm64, ...)")
+include(${CMAKE_CURRENT_LIST_DIR}/RueckgabeArchitectures.cmake)
+rueckgabe_architecture(row word "^${RUECKGABE_ARCH}$")
+if(RUECKGABE_ARCH STREQUAL "" OR NOT row_FOUND)
+  rueckgabe_architecture_column(words word)
+  string(REPLACE ";" ", " words "${words}")
+  message(FATAL_ERROR "RUECKGABE_ARCH is '${RUECKGABE_ARCH}': set it to a word of package/architectures, one of "
+                      "${words} (the presets do)")
 endif()
-set(RUECKGABE_LLVM_DIR /usr/lib/llvm-19 CACHE PATH "LLVM's folder: clang, lld and the tools that make and read images")
+# Debian 12's LLVM (scripts/setup), unless a toolchain file that includes
+# this one names another first.
+set(RUECKGABE_DEBIAN_LLVM_DIR /usr/lib/llvm-19)
+set(RUECKGABE_LLVM_DIR ${RUECKGABE_DEBIAN_LLVM_DIR} CACHE PATH
+    "LLVM's folder: clang, lld and the tools that make and read images")
 include(${CMAKE_CURRENT_LIST_DIR}/require-tools.cmake)
 # The compiler checks' projects read this file again, and need both.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RUECKGABE_TRIPLE RUECKGABE_LLVM_DIR)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RUECKGABE_ARCH RUECKGABE_LLVM_DIR)
 set(CMAKE_SYSTEM_NAME Windows)
-# Per architecture: the name CMake gives it on Windows, and its names for
-# llvm-dlltool (-m) and lld-link or link.exe (/MACHINE).
-if(RUECKGABE_TRIPLE MATCHES "^i686")
-  set(CMAKE_SYSTEM_PROCESSOR x86)
-  set(RUECKGABE_DLLTOOL_MACHINE i386)
-  set(RUECKGABE_LINK_MACHINE X86)
-elseif(RUECKGABE_TRIPLE MATCHES "^aarch64")
-  set(CMAKE_SYSTEM_PROCESSOR ARM64)
-  set(RUECKGABE_DLLTOOL_MACHINE arm64)
-  set(RUECKGABE_LINK_MACHINE ARM64)
-else()
-  set(CMAKE_SYSTEM_PROCESSOR AMD64)
-  set(RUECKGABE_DLLTOOL_MACHINE i386:x86-64)
-  set(RUECKGABE_LINK_MACHINE X64)
-endif()
+# The row's names for the target: its MinGW triple, CMake's processor, and
+# the names llvm-dlltool (-m) and lld-link or link.exe (/MACHINE) give it.
+set(RUECKGABE_TRIPLE ${row_triple})
+set(CMAKE_SYSTEM_PROCESSOR ${row_processor})
+set(RUECKGABE_DLLTOOL_MACHINE ${row_dlltool})
+set(RUECKGABE_LINK_MACHINE ${row_link})
+set(RUECKGABE_WINE ${row_wine})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${RUECKGABE_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -36,16 +38,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 set(RUECKGABE_GTEST_SOURCE /usr/src/googletest)
 set(RUECKGABE_LLVM_DLLTOOL ${RUECKGABE_LLVM_DIR}/bin/llvm-dlltool)
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+if(NOT row_mingw)
   # No MinGW binutils or GCC for this target: LLVM's tools make and read the
-  # images, and test programs run under the arm64 Wine (scripts/setup-arm64).
+  # images.
   set(RUECKGABE_DLLTOOL ${RUECKGABE_LLVM_DLLTOOL} -m ${RUECKGABE_DLLTOOL_MACHINE})
   set(RUECKGABE_OBJDUMP ${RUECKGABE_LLVM_DIR}/bin/llvm-readobj)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/emulator wine-arm64)
 else()
   set(RUECKGABE_DLLTOOL ${RUECKGABE_TRIPLE}-dlltool)
   set(RUECKGABE_OBJDUMP ${RUECKGABE_TRIPLE}-objdump)
   file(GLOB RUECKGABE_GCC_LIB_DIR /usr/lib/gcc/${RUECKGABE_TRIPLE}/*-posix)
-  # Windows test programs run under Wine, in a prefix inside the build tree.
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/emulator wine)
 endif()
+# Windows test programs run under the row's Wine (the arm64 one from
+# scripts/setup-arm64), in a prefix inside the build tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/emulator ${RUECKGABE_WINE})

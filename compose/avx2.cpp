@@ -21,17 +21,17 @@ struct avx2_lanes : sse_pieces<avx2_lanes> {
   static constexpr std::size_t kWidth = 32;
   static constexpr std::size_t kGroupBlocks = 8;
 
-  RUECKGABE_UNWATCHED static std::uint32_t nul_mask(const char* at) noexcept {
+  RUECKGABE_NO_SANITIZE static std::uint32_t nul_mask(const char* at) noexcept {
     const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
   }
 
   // For the group check (scan.h).
-  RUECKGABE_UNWATCHED static block load_aligned(const char* at) noexcept {
+  RUECKGABE_NO_SANITIZE static block load_aligned(const char* at) noexcept {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
   }
-  RUECKGABE_UNWATCHED static block minimum(block a, block b) noexcept { return _mm256_min_epu8(a, b); }
-  RUECKGABE_UNWATCHED static bool has_nul(block bytes) noexcept {
+  RUECKGABE_NO_SANITIZE static block minimum(block a, block b) noexcept { return _mm256_min_epu8(a, b); }
+  RUECKGABE_NO_SANITIZE static bool has_nul(block bytes) noexcept {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())) != 0;
   }
 

@@ -33,7 +33,7 @@ struct neon_lanes {
   // NEON has no byte mask: each compare leaves 0xFF per NUL, weighted by
   // its place in a byte (1, 2, 4 ... 128), and three pairwise additions fold
   // the four blocks into bit i for byte i of the line.
-  RUECKGABE_UNWATCHED static std::uint64_t line_mask(const char* line) noexcept {
+  RUECKGABE_NO_SANITIZE static std::uint64_t line_mask(const char* line) noexcept {
     const auto* at = reinterpret_cast<const std::uint8_t*>(line);
     const uint8x16_t zero = vdupq_n_u8(0);
     const uint8x16_t weights = vreinterpretq_u8_u64(vdupq_n_u64(0x8040201008040201ULL));
@@ -47,11 +47,11 @@ struct neon_lanes {
 
   // For the group check (scan.h): NEON has no byte mask, so a block's
   // compare is narrowed by four bits per byte into one 64-bit word to test.
-  RUECKGABE_UNWATCHED static block load_aligned(const char* at) noexcept {
+  RUECKGABE_NO_SANITIZE static block load_aligned(const char* at) noexcept {
     return vld1q_u8(reinterpret_cast<const std::uint8_t*>(at));
   }
-  RUECKGABE_UNWATCHED static block minimum(block a, block b) noexcept { return vminq_u8(a, b); }
-  RUECKGABE_UNWATCHED static bool has_nul(block bytes) noexcept {
+  RUECKGABE_NO_SANITIZE static block minimum(block a, block b) noexcept { return vminq_u8(a, b); }
+  RUECKGABE_NO_SANITIZE static bool has_nul(block bytes) noexcept {
     const uint8x8_t nibbles = vshrn_n_u16(vreinterpretq_u16_u8(vceqq_u8(bytes, vdupq_n_u8(0))), 4);
     return vget_lane_u64(vreinterpret_u64_u8(nibbles), 0) != 0;
   }

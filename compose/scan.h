@@ -24,11 +24,11 @@ namespace rueckgabe {
 // inlined into a watched caller stays a call there and stays unwatched.
 // GCC knows no memory sanitizer and would warn of one.
 #if defined(__clang__)
-#define RUECKGABE_UNWATCHED __attribute__((no_sanitize("address", "hwaddress", "thread", "memory")))
+#define RUECKGABE_NO_SANITIZE __attribute__((no_sanitize("address", "hwaddress", "thread", "memory")))
 #elif defined(__GNUC__)
-#define RUECKGABE_UNWATCHED __attribute__((no_sanitize("address", "hwaddress", "thread")))
+#define RUECKGABE_NO_SANITIZE __attribute__((no_sanitize("address", "hwaddress", "thread")))
 #else
-#define RUECKGABE_UNWATCHED __declspec(no_sanitize_address)
+#define RUECKGABE_NO_SANITIZE __declspec(no_sanitize_address)
 #endif
 
 // Aligned 64-byte lines: a line never straddles a page, and a short text is
@@ -38,7 +38,7 @@ inline constexpr std::size_t kLine = 64;
 // Bit i stands for byte i of the aligned line at `line`. A lanes type whose
 // compare gives no bit per byte builds the line's mask itself.
 template <class Lanes>
-RUECKGABE_UNWATCHED inline std::uint64_t line_mask(const char* line) noexcept {
+RUECKGABE_NO_SANITIZE inline std::uint64_t line_mask(const char* line) noexcept {
   if constexpr (requires { Lanes::line_mask(line); }) {
     return Lanes::line_mask(line);
   } else {
@@ -55,7 +55,7 @@ RUECKGABE_UNWATCHED inline std::uint64_t line_mask(const char* line) noexcept {
 // checks them all. Paired as a tree, so that no minimum waits on more than
 // the two below it; the group's width is the lanes type's kGroupBlocks alone.
 template <class Lanes, std::size_t Count = Lanes::kGroupBlocks>
-RUECKGABE_UNWATCHED inline typename Lanes::block group_minimum(const char* group) noexcept {
+RUECKGABE_NO_SANITIZE inline typename Lanes::block group_minimum(const char* group) noexcept {
   static_assert(Count != 0 && (Count & (Count - 1)) == 0, "a group is a power of two of blocks");
   if constexpr (Count == 1) {
     return Lanes::load_aligned(group);
@@ -68,7 +68,7 @@ RUECKGABE_UNWATCHED inline typename Lanes::block group_minimum(const char* group
 // `Groups`: past each aligned group boundary, whole groups are checked with
 // one compare before lines are looked at; worth it only for long texts.
 template <class Lanes, bool Groups = true>
-RUECKGABE_UNWATCHED std::size_t scan_for_nul(const char* text, std::size_t limit) noexcept {
+RUECKGABE_NO_SANITIZE std::size_t scan_for_nul(const char* text, std::size_t limit) noexcept {
   constexpr std::size_t kGroup = Lanes::kGroupBlocks * Lanes::kWidth;
   static_assert(kGroup % kLine == 0 && kLine % Lanes::kWidth == 0);
   if (text == nullptr || limit == 0) {

@@ -20,17 +20,17 @@ struct sse2_lanes : sse_pieces<sse2_lanes> {
   // fewer checks leave more of each cycle to the loads.
   static constexpr std::size_t kGroupBlocks = 16;
 
-  RUECKGABE_UNWATCHED static std::uint32_t nul_mask(const char* at) noexcept {
+  RUECKGABE_NO_SANITIZE static std::uint32_t nul_mask(const char* at) noexcept {
     const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(at));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
   }
 
   // For the group check (scan.h).
-  RUECKGABE_UNWATCHED static block load_aligned(const char* at) noexcept {
+  RUECKGABE_NO_SANITIZE static block load_aligned(const char* at) noexcept {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
   }
-  RUECKGABE_UNWATCHED static block minimum(block a, block b) noexcept { return _mm_min_epu8(a, b); }
-  RUECKGABE_UNWATCHED static bool has_nul(block bytes) noexcept {
+  RUECKGABE_NO_SANITIZE static block minimum(block a, block b) noexcept { return _mm_min_epu8(a, b); }
+  RUECKGABE_NO_SANITIZE static bool has_nul(block bytes) noexcept {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) != 0;
   }
 

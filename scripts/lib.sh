@@ -283,12 +283,30 @@ rueckgabe_version() {
   sed -n 's/^project(rueckgabe VERSION \([0-9.]*\).*/\1/p' "$1/CMakeLists.txt" | grep .
 }
 
-# rueckgabe_architectures ROOT
-# Prints the rows of ROOT/package/architectures, one a line, each field
-# parted from the next by "|" alone: read them with
-#   IFS='|' read -r word preset kit words processes
+# rueckgabe_architectures ROOT COLUMN...
+# Prints, for each row of ROOT/package/architectures, its fields of the
+# COLUMNs named (the table's first line that is no comment names them), in
+# that order, each parted from the next by "|" alone: read them with
+#   IFS='|' read -r word preset kit
+# Status 1, and nothing printed, for a COLUMN the table lacks.
 rueckgabe_architectures() {
-  sed -e '/^#/d' -e '/^ *$/d' -e 's/ *| */|/g' -e 's/ *$//' "$1/package/architectures"
+  local table=$1/package/architectures rows name i
+  local -a names fields at=()
+  shift
+  rows=$(sed -e '/^#/d' -e '/^ *$/d' -e 's/ *| */|/g' -e 's/^ *//' -e 's/ *$//' "$table") || return 1
+  IFS='|' read -ra names <<<"${rows%%$'\n'*}"
+  for name in "$@"; do
+    for i in "${!names[@]}"; do
+      if [ "${names[i]}" = "$name" ]; then at+=("$i") && continue 2; fi
+    done
+    echo "rueckgabe_architectures: $table has no column $name" >&2
+    return 1
+  done
+  while IFS='|' read -ra fields; do
+    local line=""
+    for i in "${at[@]}"; do line+="${fields[i]}|"; done
+    printf '%s\n' "${line%|}"
+  done < <(tail -n +2 <<<"$rows")
 }
 
 # ---------------------------------------------------------------------------

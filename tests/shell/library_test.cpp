@@ -9,16 +9,13 @@ namespace rueckgabe::suite {
 
 namespace {
 
-// An ARM64EC process sees the EC view of an ARM64X image, whose machine the
-// loader's fixups make x64's; ARM64EC compilers define __x86_64__ too.
+// The build's row of package/architectures names its machine. An ARM64EC
+// process sees the EC view of an ARM64X image, whose machine the loader's
+// fixups make x64's.
 #if defined(_M_ARM64EC)
 constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
-#elif defined(__aarch64__)
-constexpr WORD kMachine = IMAGE_FILE_MACHINE_ARM64;
-#elif defined(__x86_64__)
-constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
 #else
-constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
+constexpr WORD kMachine = RUECKGABE_PE_MACHINE;
 #endif
 
 }  // namespace

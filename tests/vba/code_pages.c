@@ -70,33 +70,29 @@ typedef struct {
 static const unsigned char kTag[] = RUECKGABE_TAG;
 enum { kTagSize = RUECKGABE_TAG_SIZE };
 
-/* A text through VBA's own String Declare, and what it gives with each code
- * page: on the way in a character the code page lacks becomes a similar one
- * or "?"; on the way out the tag's 0xFC is "ü" with 1252, the soft sign
- * U+044C with 1251, with 932 a lead byte whose pair with the "c" after it
- * is no character, U+30FB in its place, and with 65001 a byte that starts
- * no UTF-8 sequence, U+FFFD. */
+/* A text through VBA's own String Declare, and for each code page the text
+ * part it gives back and the bytes the run counts: on the way in a
+ * character the code page lacks becomes a similar one or "?"; on the way
+ * out the whole result is read with the code page, the tag as that code
+ * page reads its bytes (its 0xFC is "ü" with 1252, the soft sign U+044C
+ * with 1251, with 932 a lead byte whose pair with the "c" after it is no
+ * character, U+30FB in its place, and with 65001 a byte that starts no
+ * UTF-8 sequence, U+FFFD). */
 typedef struct {
   const WCHAR* text;
-  const WCHAR* with[kCodePageCount];
+  const WCHAR* part[kCodePageCount];
+  int bytes[kCodePageCount];
 } string_case;
 
 static const string_case kStringCases[] = {
-    {L"abc",
-     {L"abc DLL R\u00FCckgabewert ###", L"abc DLL R\u044Cckgabewert ###", L"abc DLL R\u30FBkgabewert ###",
-      L"abc DLL R\uFFFDckgabewert ###"}},
-    {L"",
-     {L" DLL R\u00FCckgabewert ", L" DLL R\u044Cckgabewert ", L" DLL R\u30FBkgabewert ", L" DLL R\uFFFDckgabewert "}},
-    {L"\u00E4\u00F6\u00FC",
-     {L"\u00E4\u00F6\u00FC DLL R\u00FCckgabewert ###", L"aou DLL R\u044Cckgabewert ###",
-      L"aou DLL R\u30FBkgabewert ###", L"\u00E4\u00F6\u00FC DLL R\uFFFDckgabewert ######"}},
+    {L"abc", {L"abc", L"abc", L"abc", L"abc"}, {3, 3, 3, 3}},
+    {L"", {L"", L"", L"", L""}, {0, 0, 0, 0}},
+    {L"\u00E4\u00F6\u00FC", {L"\u00E4\u00F6\u00FC", L"aou", L"aou", L"\u00E4\u00F6\u00FC"}, {3, 3, 3, 6}},
     {L"\u041F\u0440\u0438\u0432\u0435\u0442",
-     {L"?????? DLL R\u00FCckgabewert ######", L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u044Cckgabewert ######",
-      L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\u30FBkgabewert ############",
-      L"\u041F\u0440\u0438\u0432\u0435\u0442 DLL R\uFFFDckgabewert ############"}},
-    {L"\u65E5\u672C",
-     {L"?? DLL R\u00FCckgabewert ##", L"?? DLL R\u044Cckgabewert ##", L"\u65E5\u672C DLL R\u30FBkgabewert ####",
-      L"\u65E5\u672C DLL R\uFFFDckgabewert ######"}},
+     {L"??????", L"\u041F\u0440\u0438\u0432\u0435\u0442", L"\u041F\u0440\u0438\u0432\u0435\u0442",
+      L"\u041F\u0440\u0438\u0432\u0435\u0442"},
+     {6, 6, 12, 12}},
+    {L"\u65E5\u672C", {L"??", L"??", L"\u65E5\u672C", L"\u65E5\u672C"}, {2, 2, 4, 6}},
 };
 
 /* A text through the module's Rueckgabewert, and for each code page the
@@ -122,18 +118,20 @@ static const value_case kValueCases[] = {
     {L"\u20AC", {L"\u20AC", L"\u20AC", L"?", L"\u20AC"}, {1, 1, 1, 3}},
 };
 
-/* A text through the Windows-1252 route, and what it gives on every system. */
+/* A text through the Windows-1252 route, and what it gives on every system:
+ * the text part, then the tag and the run as Windows-1252. */
 typedef struct {
   const WCHAR* text;
-  const WCHAR* result;
+  const WCHAR* part;
+  int bytes;
 } fixed_case;
 
 static const fixed_case kFixedCases[] = {
-    {L"abc", L"abc DLL R\u00FCckgabewert ###"},
-    {L"", L" DLL R\u00FCckgabewert "},
-    {L"\u00E4\u00F6\u00FC", L"\u00E4\u00F6\u00FC DLL R\u00FCckgabewert ###"},
-    {L"\u20AC", L"\u20AC DLL R\u00FCckgabewert #"},
-    {L"\u041F\u0440\u0438\u0432\u0435\u0442", L"?????? DLL R\u00FCckgabewert ######"},
+    {L"abc", L"abc", 3},
+    {L"", L"", 0},
+    {L"\u00E4\u00F6\u00FC", L"\u00E4\u00F6\u00FC", 3},
+    {L"\u20AC", L"\u20AC", 1},
+    {L"\u041F\u0440\u0438\u0432\u0435\u0442", L"??????", 6},
 };
 
 /* Bytes through the bytes route; what it gives follows from the bytes. A
@@ -300,9 +298,12 @@ static int value_route(const run* at, const WCHAR* text, WCHAR* out, int room) {
   return rest == 0 ? -1 : part + rest;
 }
 
-/* The text part, the tag as characters and a "#" for each of the bytes. */
-static const WCHAR* expected_value(const run* at, const WCHAR* part, int bytes) {
-  static const WCHAR kWideTag[] = L" DLL R\u00FCckgabewert ";
+/* The text part, the tag as read with CODE_PAGE and a "#" for each of the
+ * bytes. */
+static const WCHAR* expected_value(const run* at, const WCHAR* part, int bytes, UINT code_page) {
+  WCHAR kWideTag[RUECKGABE_TAG_SIZE + 1];
+  int tag_length = MultiByteToWideChar(code_page, 0, (const char*)kTag, kTagSize, kWideTag, RUECKGABE_TAG_SIZE);
+  kWideTag[tag_length > 0 ? tag_length : 0] = 0;
   WCHAR* out = at->room->wide_expected;
   int length = 0;
   for (int i = 0; part[i] != 0; ++i) {
@@ -424,33 +425,49 @@ static void add_number(WCHAR* to, int* length, unsigned value) {
   to[*length] = 0;
 }
 
+/* BYTES as RueckgabeDemo shows them, each outside ASCII as <hex>, onto TO. */
+static void add_shown(WCHAR* to, int* length, const unsigned char* bytes, int size) {
+  static const WCHAR kHex[] = L"0123456789ABCDEF";
+  for (int i = 0; i < size; ++i) {
+    if (bytes[i] >= 32 && bytes[i] < 127) {
+      to[(*length)++] = bytes[i];
+    } else {
+      to[(*length)++] = L'<';
+      to[(*length)++] = kHex[bytes[i] >> 4];
+      to[(*length)++] = kHex[bytes[i] & 15];
+      to[(*length)++] = L'>';
+    }
+  }
+  to[*length] = 0;
+}
+
+/* What test("abc") gives, as RueckgabeDemo shows it. */
+static void add_shown_abc(WCHAR* to, int* length) {
+  add_shown(to, length, (const unsigned char*)"abc", 3);
+  add_shown(to, length, kTag, kTagSize);
+  for (size_t i = 0; i < rueckgabe_run_of(3); ++i) {
+    add_shown(to, length, (const unsigned char*)"#", 1);
+  }
+}
+
 /* What RueckgabeDemo prints after the result, into verdict. */
 static void demo_verdict(const run* at, WCHAR* verdict) {
-  static const WCHAR kExpectedAbc[] = L"abc DLL R<FC>ckgabewert ###";
-  static const WCHAR kHex[] = L"0123456789ABCDEF";
+  WCHAR expected_abc[64];
+  int expected_length = 0;
+  add_shown_abc(expected_abc, &expected_length);
   unsigned char* result = at->room->result;
   WCHAR* shown = at->room->shown;
   WCHAR path[MAX_PATH];
   int length = 0;
   int size = bytes_route(at, (const unsigned char*)"abc", 3, result, kRoom);
   shown[0] = 0;
-  for (int i = 0; i < size; ++i) {
-    if (result[i] >= 32 && result[i] < 127) {
-      shown[length++] = result[i];
-    } else {
-      shown[length++] = L'<';
-      shown[length++] = kHex[result[i] >> 4];
-      shown[length++] = kHex[result[i] & 15];
-      shown[length++] = L'>';
-    }
-    shown[length] = 0;
-  }
+  add_shown(shown, &length, result, size);
   HMODULE serving = GetModuleHandleW(L"rueckgabe.dll");
   DWORD path_length = serving == NULL ? 0 : GetModuleFileNameW(serving, path, MAX_PATH);
   path[path_length < MAX_PATH ? path_length : 0] = 0;
   length = 0;
   verdict[0] = 0;
-  int good = same_wide(shown, wide_length(shown), kExpectedAbc);
+  int good = same_wide(shown, wide_length(shown), expected_abc);
   add_wide(verdict, &length,
            good ? L"RueckgabeDemo: OK, the DLL answered exactly: " : L"RueckgabeDemo: WRONG, the DLL answered ");
   add_number(verdict, &length, size < 0 ? 0 : (unsigned)size);
@@ -460,7 +477,7 @@ static void demo_verdict(const run* at, WCHAR* verdict) {
     add_wide(verdict, &length, L" (<FC> is the u-umlaut)");
   } else {
     add_wide(verdict, &length, L", not ");
-    add_wide(verdict, &length, kExpectedAbc);
+    add_wide(verdict, &length, expected_abc);
   }
   add_wide(verdict, &length, L", from ");
   add_wide(verdict, &length, path);
@@ -479,9 +496,11 @@ static void check_demo(run* at) {
   program[size < MAX_PATH ? size : 0] = 0;
   int length = 0;
   expected[0] = 0;
-  add_wide(expected, &length,
-           L"RueckgabeDemo: OK, the DLL answered exactly: 24 bytes, abc DLL R<FC>ckgabewert ### (<FC> is the "
-           L"u-umlaut), from ");
+  add_wide(expected, &length, L"RueckgabeDemo: OK, the DLL answered exactly: ");
+  add_number(expected, &length, (unsigned)(3 + kTagSize + rueckgabe_run_of(3)));
+  add_wide(expected, &length, L" bytes, ");
+  add_shown_abc(expected, &length);
+  add_wide(expected, &length, L" (<FC> is the u-umlaut), from ");
   add_wide(expected, &length, program);
   add_wide(expected, &length, L"rueckgabe.dll");
   int good = same_wide(verdict, wide_length(verdict), expected);
@@ -543,20 +562,21 @@ static int run_cases(void) {
 
   for (size_t i = 0; i < sizeof kValueCases / sizeof kValueCases[0]; ++i) {
     const value_case* one = &kValueCases[i];
-    const WCHAR* expected = expected_value(&at, one->part[at.column], one->bytes[at.column]);
+    const WCHAR* expected = expected_value(&at, one->part[at.column], one->bytes[at.column], 1252);
     check_text(&at, "Rueckgabewert", one->text, expected, value_route(&at, one->text, at.room->wide, kRoom));
   }
   for (size_t i = 0; i < sizeof kStringCases / sizeof kStringCases[0]; ++i) {
     const string_case* one = &kStringCases[i];
-    check_text(&at, "VBA's String Declare", one->text, one->with[at.column],
-               string_route(&at, one->text, at.room->wide, kRoom));
+    const WCHAR* expected = expected_value(&at, one->part[at.column], one->bytes[at.column], at.code_page);
+    check_text(&at, "VBA's String Declare", one->text, expected, string_route(&at, one->text, at.room->wide, kRoom));
   }
   for (size_t i = 0; i < sizeof kBytesCases / sizeof kBytesCases[0]; ++i) {
     check_bytes(&at, &kBytesCases[i]);
   }
   for (size_t i = 0; i < sizeof kFixedCases / sizeof kFixedCases[0]; ++i) {
     const fixed_case* one = &kFixedCases[i];
-    check_text(&at, "Windows-1252", one->text, one->result, fixed_route(&at, one->text, at.room->wide, kRoom));
+    const WCHAR* expected = expected_value(&at, one->part, one->bytes, 1252);
+    check_text(&at, "Windows-1252", one->text, expected, fixed_route(&at, one->text, at.room->wide, kRoom));
   }
   check_demo(&at);
 
