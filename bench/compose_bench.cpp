@@ -4,7 +4,7 @@
 // the ratio per input size and the worst of them; then, for every code path
 // of the table the CPU runs, its scan and writing alone.
 #include "compose.h"
-#include "paths.h"
+#include "path_choice.h"
 #include "ratio_table.h"
 
 #include <platform_host.h>

@@ -16,7 +16,7 @@
 // any such call.
 #pragma once
 
-#include "pieces.h"
+#include "result_parts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -160,7 +160,7 @@ inline void fill_with(char* to, char value, std::size_t count) noexcept {
 // The whole result in one call, so that a short text costs no more calls
 // than a long one.
 template <class Lanes>
-inline void write_with(char* out, const pieces& parts) noexcept {
+inline void write_with(char* out, const result_parts& parts) noexcept {
   copy_with<Lanes>(out, parts.text, parts.length);
   char* at = out + parts.length;
   copy_with<Lanes>(at, parts.tag, parts.tag_size);
