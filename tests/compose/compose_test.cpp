@@ -3,7 +3,9 @@
 // fill on each path.
 #include "compose.h"
 #include "bstr_owner.h"
+#include "bytes.h"
 #include "contract.h"
+#include "emulated_lanes.h"
 #include "expected.h"
 #include "guarded_buffer.h"
 #include "path_choice.h"
@@ -275,6 +277,10 @@ std::vector<writer> writers() {
   for (const code_path& each : runnable_paths()) {
     all.push_back({each.name, each.write});
   }
+  all.push_back({"emulated 16", write_with<emulated_lanes<16>>});
+  all.push_back({"emulated 32", write_with<emulated_lanes<32>>});
+  all.push_back({"emulated 64", write_with<emulated_lanes<64>>});
+  all.push_back({"emulated 128", write_with<emulated_lanes<128>>});
   return all;
 }
 
