@@ -29,7 +29,7 @@ option(RUECKGABE_RELEASE_TESTS "Test scripts/release (builds both Windows archit
 
 # The architecture by Windows' name for it (CMake's differ between hosts and
 # Windows targets), and the code paths the composition has there
-# (compose/paths.h): x86 (SSE2 and AVX2) on both x86 architectures, arm64
+# (compose/path_table.txt): x86 (SSE2 and AVX2) on both x86 architectures, arm64
 # (NEON), or none, the C library's, on other host CPUs.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86)$")
   set(RUECKGABE_ARCHITECTURE x86)
