@@ -30,23 +30,23 @@ namespace rueckgabe {
 template <class Lanes>
 struct copied {
   const char* from;
-  typename Lanes::block block(std::size_t at) const noexcept { return Lanes::load(from + at); }
-  typename Lanes::small_block small16(std::size_t at) const noexcept { return Lanes::load16(from + at); }
-  typename Lanes::small_block small8(std::size_t at) const noexcept { return Lanes::load8(from + at); }
-  typename Lanes::small_block small4(std::size_t at) const noexcept { return Lanes::load4(from + at); }
-  char byte(std::size_t at) const noexcept { return from[at]; }
-  copied after(std::size_t count) const noexcept { return {from + count}; }
+  [[nodiscard]] typename Lanes::block block(std::size_t at) const noexcept { return Lanes::load(from + at); }
+  [[nodiscard]] typename Lanes::small_block small16(std::size_t at) const noexcept { return Lanes::load16(from + at); }
+  [[nodiscard]] typename Lanes::small_block small8(std::size_t at) const noexcept { return Lanes::load8(from + at); }
+  [[nodiscard]] typename Lanes::small_block small4(std::size_t at) const noexcept { return Lanes::load4(from + at); }
+  [[nodiscard]] char byte(std::size_t at) const noexcept { return from[at]; }
+  [[nodiscard]] copied after(std::size_t count) const noexcept { return {from + count}; }
 };
 
 template <class Lanes>
 struct repeated {
   char value;
-  typename Lanes::block block(std::size_t /*at*/) const noexcept { return Lanes::splat(value); }
-  typename Lanes::small_block small16(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
-  typename Lanes::small_block small8(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
-  typename Lanes::small_block small4(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
-  char byte(std::size_t /*at*/) const noexcept { return value; }
-  repeated after(std::size_t /*count*/) const noexcept { return *this; }
+  [[nodiscard]] typename Lanes::block block(std::size_t /*at*/) const noexcept { return Lanes::splat(value); }
+  [[nodiscard]] typename Lanes::small_block small16(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
+  [[nodiscard]] typename Lanes::small_block small8(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
+  [[nodiscard]] typename Lanes::small_block small4(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
+  [[nodiscard]] char byte(std::size_t /*at*/) const noexcept { return value; }
+  [[nodiscard]] repeated after(std::size_t /*count*/) const noexcept { return *this; }
 };
 
 // `count` bytes from `to`, read from `source` (copied or repeated). `Lanes`

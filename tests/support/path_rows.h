@@ -26,8 +26,8 @@ struct path_rows {
   int count;
 };
 
-#define RUECKGABE_TEST_ROW(name, feature, width) {#name, feature},
-#define RUECKGABE_COUNT_ROW(name, feature, width) +1
+#define RUECKGABE_TEST_ROW(name, feature, width) {#name, feature},  // NOLINT(bugprone-macro-parentheses)
+#define RUECKGABE_COUNT_ROW(name, feature, width) +1                // NOLINT(bugprone-macro-parentheses)
 inline constexpr path_rows kRows = {{RUECKGABE_PATH_TABLE(RUECKGABE_TEST_ROW)},
                                     0 RUECKGABE_PATH_TABLE(RUECKGABE_COUNT_ROW)};
 #undef RUECKGABE_COUNT_ROW
