@@ -4,7 +4,7 @@
 // the ratio per input size and the worst of them; then, for every code path
 // of the table the CPU runs, its scan and writing alone.
 #include "compose.h"
-#include "paths.h"
+#include "path_choice.h"
 #include "ratio_table.h"
 
 #include <platform_host.h>
@@ -47,15 +47,20 @@ void floor(benchmark::State& state) {
 }
 
 // One path's own work on the text, without the allocation: its scan under
-// the composition's bound, then its writing into a block made once.
+// the composition's bound, then its writing of the library's own tag and the
+// run the contract gives into a block made once.
 void path_alone(benchmark::State& state, const rueckgabe::code_path* path) {
   const auto length = static_cast<std::size_t>(state.range(0));
   const std::string text(length, 'b');
   std::vector<char> out(final_size(length));
-  constexpr char kTag[] = "<the tag, 18 long>";
+  const std::size_t kept = path->scan(text.c_str(), rueckgabe::kScanLimit);
+  if (kept + sizeof rueckgabe::kTag + rueckgabe_run_of(kept) != out.size()) {
+    state.SkipWithError("the result does not fill the block the contract sizes");
+    return;
+  }
   for (auto _ : state) {
     const std::size_t read = path->scan(text.c_str(), rueckgabe::kScanLimit);
-    path->write(out.data(), {text.c_str(), read, kTag, sizeof kTag - 1, '#', out.size() - read - (sizeof kTag - 1)});
+    path->write(out.data(), {text.c_str(), read, rueckgabe::kTag, sizeof rueckgabe::kTag, '#', rueckgabe_run_of(read)});
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

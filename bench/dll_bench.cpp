@@ -71,7 +71,7 @@ double median(std::vector<double> values) {
 
 // The result for `length` bytes of 'b' with no NUL, worked out plainly.
 std::string expected(std::size_t length) {
-  const std::size_t kept = std::min<std::size_t>(length, std::size_t{1} << 24);
+  const std::size_t kept = std::min<std::size_t>(length, RUECKGABE_INPUT_BOUND);
   std::string want(kept, 'b');
   want += RUECKGABE_TAG;
   want.append(rueckgabe::bench::final_size(length) - want.size(), '#');

@@ -31,7 +31,7 @@ option(RUECKGABE_RELEASE_TESTS "Test scripts/release (builds both Windows archit
 # file took (RUECKGABE_ARCH), or on a host the first whose triple starts
 # with its processor. From the row: its word (RUECKGABE_ARCH: archive names),
 # Windows' name for it (RUECKGABE_WINDOWS_ARCH; CMake's differ between hosts
-# and Windows targets), the composition's code paths (compose/paths.h), the
+# and Windows targets), the composition's code paths (compose/path_table.txt), the
 # words users read (version resource, kit README) and the processes that
 # load it (kit README); every field as RUECKGABE_ROW_<column>. A CPU without
 # a row is named by CMake's word for it and has no code path but the C

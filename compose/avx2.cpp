@@ -1,10 +1,10 @@
 // The AVX2 path, built with AVX2 enabled; runs only where the system says
-// AVX2 may (paths.h). It includes path.h for its declarations and nothing of
+// AVX2 may (path_choice.h). It includes path_functions.h for its declarations and nothing of
 // the baseline: whatever is built here is the AVX2 path's own.
 #include "bytes.h"
-#include "path.h"
+#include "path_functions.h"
 #include "scan.h"
-#include "sse_pieces.h"
+#include "sse_small_blocks.h"
 
 #include <immintrin.h>
 
@@ -12,11 +12,11 @@ namespace rueckgabe {
 // Named, not anonymous: the Microsoft ABI names an anonymous namespace by a
 // hash of the file's path, which would reach the PDB and through it the DLL's
 // debug ID. No other file opens this namespace, so nothing made from the AVX2
-// lanes type, the small pieces and bit scan it takes from sse_pieces
+// lanes type, the small blocks and bit scan it takes from sse_small_blocks
 // included, can stand in for baseline code.
 namespace avx2_only {
 
-struct avx2_lanes : sse_pieces<avx2_lanes> {
+struct avx2_lanes : sse_small_blocks<avx2_lanes> {
   using block = __m256i;
   static constexpr std::size_t kWidth = 32;
   static constexpr std::size_t kGroupBlocks = 8;
@@ -46,9 +46,10 @@ struct avx2_lanes : sse_pieces<avx2_lanes> {
 }  // namespace avx2_only
 
 using avx2_only::avx2_lanes;
+static_assert(avx2_lanes::kWidth == path_width::avx2, "compose/path_table.txt gives the AVX2 row another width");
 
 std::size_t scan_avx2(const char* text, std::size_t limit) noexcept { return scan_for_nul<avx2_lanes>(text, limit); }
 
-void write_avx2(char* out, const pieces& parts) noexcept { write_with<avx2_lanes>(out, parts); }
+void write_avx2(char* out, const result_parts& parts) noexcept { write_with<avx2_lanes>(out, parts); }
 
 }  // namespace rueckgabe

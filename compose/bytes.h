@@ -1,7 +1,8 @@
-// Copy and fill for every vector width. Each path's blocks are instantiated
-// only by code built for that path's instruction set: the AVX2 ones in
-// avx2.cpp, whose lanes type is its own; the SSE2 ones wherever the baseline
-// is, since SSE2 is the baseline. ARM64 has NEON alone, so one set.
+// One writer, for copy and fill alike, for every block width. Each path's
+// blocks are instantiated only by code built for that path's instruction
+// set: the AVX2 ones in avx2.cpp, whose lanes type is its own; the SSE2 ones
+// wherever the baseline is, since SSE2 is the baseline. ARM64 has NEON
+// alone, so one set.
 //
 // The string instructions (rep movsb / rep stosb) slow down by an order of
 // magnitude when the destination lies a few bytes after the source modulo
@@ -16,75 +17,89 @@
 // any such call.
 #pragma once
 
-#include "pieces.h"
+#include "result_parts.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace rueckgabe {
 
-// Fewer than 16 bytes: two overlapping pieces of the largest size that fits.
-// `Lanes` gives the pieces, built for its own instruction set.
+// What the writer stores: a copy's source bytes, or a fill's one byte over
+// and over, each read at an offset from the start of the run being written.
+// `Lanes` gives the blocks, built for its own instruction set.
 template <class Lanes>
-inline void copy_short(char* to, const char* from, std::size_t count) noexcept {
-  if (count >= 8) {
-    const auto head = Lanes::load8(from);
-    const auto tail = Lanes::load8(from + count - 8);
-    Lanes::store8(to, head);
-    Lanes::store8(to + count - 8, tail);
-  } else if (count >= 4) {
-    const auto head = Lanes::load4(from);
-    const auto tail = Lanes::load4(from + count - 4);
-    Lanes::store4(to, head);
-    Lanes::store4(to + count - 4, tail);
-  } else if (count != 0) {
-    // 1 to 3 bytes: first, middle and last cover them all.
-    const char first = from[0];
-    const char middle = from[count / 2];
-    const char last = from[count - 1];
-    to[0] = first;
-    to[count / 2] = middle;
-    to[count - 1] = last;
-  }
-}
+struct copied {
+  const char* from;
+  [[nodiscard]] typename Lanes::block block(std::size_t at) const noexcept { return Lanes::load(from + at); }
+  [[nodiscard]] typename Lanes::small_block small16(std::size_t at) const noexcept { return Lanes::load16(from + at); }
+  [[nodiscard]] typename Lanes::small_block small8(std::size_t at) const noexcept { return Lanes::load8(from + at); }
+  [[nodiscard]] typename Lanes::small_block small4(std::size_t at) const noexcept { return Lanes::load4(from + at); }
+  [[nodiscard]] char byte(std::size_t at) const noexcept { return from[at]; }
+  [[nodiscard]] copied after(std::size_t count) const noexcept { return {from + count}; }
+};
 
 template <class Lanes>
-inline void fill_short(char* to, char value, std::size_t count) noexcept {
-  if (count >= 4) {
-    const auto run = Lanes::splat16(value);
-    if (count >= 8) {
-      Lanes::store8(to, run);
-      Lanes::store8(to + count - 8, run);
-    } else {
-      Lanes::store4(to, run);
-      Lanes::store4(to + count - 4, run);
-    }
-  } else if (count != 0) {
-    to[0] = value;
-    to[count / 2] = value;
-    to[count - 1] = value;
-  }
-}
+struct repeated {
+  char value;
+  [[nodiscard]] typename Lanes::block block(std::size_t /*at*/) const noexcept { return Lanes::splat(value); }
+  [[nodiscard]] typename Lanes::small_block small16(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
+  [[nodiscard]] typename Lanes::small_block small8(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
+  [[nodiscard]] typename Lanes::small_block small4(std::size_t /*at*/) const noexcept { return Lanes::splat16(value); }
+  [[nodiscard]] char byte(std::size_t /*at*/) const noexcept { return value; }
+  [[nodiscard]] repeated after(std::size_t /*count*/) const noexcept { return *this; }
+};
 
-// `Lanes` gives the block width, unaligned load and store, aligned store and
-// a block of one repeated byte, and the 16-byte pieces for 16 to 32 bytes.
-template <class Lanes>
-inline void copy_with(char* to, const char* from, std::size_t count) noexcept {
+// `count` bytes from `to`, read from `source` (copied or repeated). `Lanes`
+// gives the block width, unaligned load and store, aligned store and a block
+// of one repeated byte, and the 16-, 8- and 4-byte small blocks below a
+// block's width. Every store lies within the run: a part shorter than a block
+// is written in small blocks, the last of them overlapping the one before.
+template <class Lanes, class Source>
+inline void write_run(char* to, const Source& source, std::size_t count) noexcept {
   using block = typename Lanes::block;
   constexpr std::size_t kWidth = Lanes::kWidth;
+  static_assert(kWidth >= 16 && (kWidth & (kWidth - 1)) == 0, "a block is 16 bytes or a larger power of two");
   if (count < 16) {
-    copy_short<Lanes>(to, from, count);
+    // Two overlapping small blocks of the largest size that fits.
+    if (count >= 8) {
+      const auto head = source.small8(0);
+      const auto tail = source.small8(count - 8);
+      Lanes::store8(to, head);
+      Lanes::store8(to + count - 8, tail);
+    } else if (count >= 4) {
+      const auto head = source.small4(0);
+      const auto tail = source.small4(count - 4);
+      Lanes::store4(to, head);
+      Lanes::store4(to + count - 4, tail);
+    } else if (count != 0) {
+      // 1 to 3 bytes: first, middle and last cover them all.
+      const char first = source.byte(0);
+      const char middle = source.byte(count / 2);
+      const char last = source.byte(count - 1);
+      to[0] = first;
+      to[count / 2] = middle;
+      to[count - 1] = last;
+    }
     return;
   }
   if (count <= 32) {
-    const auto head = Lanes::load16(from);
-    const auto tail = Lanes::load16(from + count - 16);
+    const auto head = source.small16(0);
+    const auto tail = source.small16(count - 16);
     Lanes::store16(to, head);
     Lanes::store16(to + count - 16, tail);
     return;
   }
-  const block head = Lanes::load(from);
-  const block tail = Lanes::load(from + count - kWidth);
+  if constexpr (kWidth > 32) {
+    if (count < kWidth) {
+      for (std::size_t at = 0; at < count - 16; at += 16) {
+        Lanes::store16(to + at, source.small16(at));
+      }
+      Lanes::store16(to + count - 16, source.small16(count - 16));
+      return;
+    }
+  }
+  const block head = source.block(0);
+  const block tail = source.block(count - kWidth);
   if (count <= 2 * kWidth) {
     Lanes::store(to, head);
     Lanes::store(to + count - kWidth, tail);
@@ -95,76 +110,38 @@ inline void copy_with(char* to, const char* from, std::size_t count) noexcept {
   Lanes::store(to, head);
   const std::size_t skip = kWidth - reinterpret_cast<std::uintptr_t>(to) % kWidth;
   char* out = to + skip;
-  const char* in = from + skip;
+  Source in = source.after(skip);
   std::size_t left = count - skip;
   while (left >= 4 * kWidth) {
-    const block a = Lanes::load(in);
-    const block b = Lanes::load(in + kWidth);
-    const block c = Lanes::load(in + 2 * kWidth);
-    const block d = Lanes::load(in + 3 * kWidth);
+    const block a = in.block(0);
+    const block b = in.block(kWidth);
+    const block c = in.block(2 * kWidth);
+    const block d = in.block(3 * kWidth);
     Lanes::store_aligned(out, a);
     Lanes::store_aligned(out + kWidth, b);
     Lanes::store_aligned(out + 2 * kWidth, c);
     Lanes::store_aligned(out + 3 * kWidth, d);
-    in += 4 * kWidth;
+    in = in.after(4 * kWidth);
     out += 4 * kWidth;
     left -= 4 * kWidth;
   }
   while (left >= kWidth) {
-    Lanes::store_aligned(out, Lanes::load(in));
-    in += kWidth;
+    Lanes::store_aligned(out, in.block(0));
+    in = in.after(kWidth);
     out += kWidth;
     left -= kWidth;
   }
   Lanes::store(to + count - kWidth, tail);
 }
 
-template <class Lanes>
-inline void fill_with(char* to, char value, std::size_t count) noexcept {
-  using block = typename Lanes::block;
-  constexpr std::size_t kWidth = Lanes::kWidth;
-  if (count < 16) {
-    fill_short<Lanes>(to, value, count);
-    return;
-  }
-  if (count <= 32) {
-    const auto run = Lanes::splat16(value);
-    Lanes::store16(to, run);
-    Lanes::store16(to + count - 16, run);
-    return;
-  }
-  const block run = Lanes::splat(value);
-  Lanes::store(to, run);
-  Lanes::store(to + count - kWidth, run);
-  if (count <= 2 * kWidth) {
-    return;
-  }
-  const std::size_t skip = kWidth - reinterpret_cast<std::uintptr_t>(to) % kWidth;
-  char* out = to + skip;
-  std::size_t left = count - skip;
-  while (left >= 4 * kWidth) {
-    Lanes::store_aligned(out, run);
-    Lanes::store_aligned(out + kWidth, run);
-    Lanes::store_aligned(out + 2 * kWidth, run);
-    Lanes::store_aligned(out + 3 * kWidth, run);
-    out += 4 * kWidth;
-    left -= 4 * kWidth;
-  }
-  while (left >= kWidth) {
-    Lanes::store_aligned(out, run);
-    out += kWidth;
-    left -= kWidth;
-  }
-}
-
 // The whole result in one call, so that a short text costs no more calls
 // than a long one.
 template <class Lanes>
-inline void write_with(char* out, const pieces& parts) noexcept {
-  copy_with<Lanes>(out, parts.text, parts.length);
+inline void write_with(char* out, const result_parts& parts) noexcept {
+  write_run<Lanes>(out, copied<Lanes>{parts.text}, parts.length);
   char* at = out + parts.length;
-  copy_with<Lanes>(at, parts.tag, parts.tag_size);
-  fill_with<Lanes>(at + parts.tag_size, parts.fill, parts.run);
+  write_run<Lanes>(at, copied<Lanes>{parts.tag}, parts.tag_size);
+  write_run<Lanes>(at + parts.tag_size, repeated<Lanes>{parts.fill}, parts.run);
 }
 
 }  // namespace rueckgabe

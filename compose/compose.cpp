@@ -1,6 +1,6 @@
 #include "compose.h"
 
-#include "paths.h"
+#include "path_choice.h"
 
 #include <cstdint>
 
@@ -27,7 +27,7 @@ BSTR compose(const char* text) noexcept {
   if (result == nullptr) {
     return nullptr;
   }
-  write_pieces(reinterpret_cast<char*>(result), {text, length, kTag, sizeof kTag, kFill[0], run}, text_read.path);
+  write_parts(reinterpret_cast<char*>(result), {text, length, kTag, sizeof kTag, kFill[0], run}, text_read.path);
   return result;
 }
 

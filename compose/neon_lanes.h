@@ -26,7 +26,7 @@ using loose_u32 = std::uint32_t __attribute__((aligned(1), may_alias));
 
 struct neon_lanes {
   using block = uint8x16_t;
-  using piece = uint8x16_t;
+  using small_block = uint8x16_t;
   static constexpr std::size_t kWidth = 16;
   static constexpr std::size_t kGroupBlocks = 8;
 
@@ -73,22 +73,22 @@ struct neon_lanes {
   static void store_aligned(char* at, block bytes) noexcept { store(at, bytes); }
   static block splat(char value) noexcept { return vdupq_n_u8(static_cast<std::uint8_t>(value)); }
 
-  // The pieces of a short copy or fill, in the low bytes of a block.
-  static piece load16(const char* at) noexcept { return load(at); }
-  static void store16(char* at, piece bytes) noexcept { store(at, bytes); }
-  static piece load8(const char* at) noexcept {
+  // The small blocks of a short copy or fill, in the low bytes of a block.
+  static small_block load16(const char* at) noexcept { return load(at); }
+  static void store16(char* at, small_block bytes) noexcept { store(at, bytes); }
+  static small_block load8(const char* at) noexcept {
     return vcombine_u8(vld1_u8(reinterpret_cast<const std::uint8_t*>(at)), vdup_n_u8(0));
   }
-  static void store8(char* at, piece bytes) noexcept {
+  static void store8(char* at, small_block bytes) noexcept {
     vst1_u8(reinterpret_cast<std::uint8_t*>(at), vget_low_u8(bytes));
   }
-  static piece load4(const char* at) noexcept {
+  static small_block load4(const char* at) noexcept {
     return vreinterpretq_u8_u32(vdupq_n_u32(*reinterpret_cast<const loose_u32*>(at)));
   }
-  static void store4(char* at, piece bytes) noexcept {
+  static void store4(char* at, small_block bytes) noexcept {
     *reinterpret_cast<loose_u32*>(at) = vgetq_lane_u32(vreinterpretq_u32_u8(bytes), 0);
   }
-  static piece splat16(char value) noexcept { return splat(value); }
+  static small_block splat16(char value) noexcept { return splat(value); }
 };
 
 }  // namespace rueckgabe

@@ -1,6 +1,6 @@
 // The one path of host builds on other CPUs: the C library's own search,
 // copy and fill.
-#include "path.h"
+#include "path_functions.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@ std::size_t scan_plain(const char* text, std::size_t limit) noexcept {
   return nul == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(nul) - text);
 }
 
-void write_plain(char* out, const pieces& parts) noexcept {
+void write_plain(char* out, const result_parts& parts) noexcept {
   if (parts.length != 0) {
     std::memcpy(out, parts.text, parts.length);
   }

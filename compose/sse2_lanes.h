@@ -4,7 +4,7 @@
 #pragma once
 
 #include "scan.h"
-#include "sse_pieces.h"
+#include "sse_small_blocks.h"
 
 #include <emmintrin.h>
 
@@ -13,7 +13,7 @@
 
 namespace rueckgabe {
 
-struct sse2_lanes : sse_pieces<sse2_lanes> {
+struct sse2_lanes : sse_small_blocks<sse2_lanes> {
   using block = __m128i;
   static constexpr std::size_t kWidth = 16;
   // 256 bytes per check: the scan is bound by how many loads issue, and

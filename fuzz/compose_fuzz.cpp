@@ -6,7 +6,7 @@
 #include "compose.h"
 #include "expected.h"
 #include "guarded_buffer.h"
-#include "paths.h"
+#include "path_choice.h"
 
 #include <platform_host.h>
 

@@ -1,5 +1,7 @@
 #include "platform_host.h"
 
+#include <path_table.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -65,16 +67,20 @@ UINT SysStringByteLen(BSTR handle) noexcept {
   return count;
 }
 
+// The CPU is asked for the features of the build's rows
+// (compose/path_table.txt) by their compilers' names; every other is no.
 BOOL IsProcessorFeaturePresent(DWORD feature) noexcept {
   if (deny.load(std::memory_order_relaxed) || feature >= 64 ||
-      (denied.load(std::memory_order_relaxed) >> feature & 1U) != 0 || feature != PF_AVX2_INSTRUCTIONS_AVAILABLE) {
+      (denied.load(std::memory_order_relaxed) >> feature & 1U) != 0) {
     return FALSE;
   }
-#if defined(__i386__) || defined(__x86_64__)
-  return __builtin_cpu_supports("avx2") != 0 ? 1 : FALSE;
-#else
+#define RUECKGABE_ASK_CPU(name, asked, cpu)              \
+  if (feature == (asked)) {                              \
+    return __builtin_cpu_supports(cpu) != 0 ? 1 : FALSE; \
+  }
+  RUECKGABE_ASKED_PATHS(RUECKGABE_ASK_CPU)
+#undef RUECKGABE_ASK_CPU
   return FALSE;
-#endif
 }
 
 namespace platform_host {

@@ -13,7 +13,6 @@ using DWORD = unsigned int;
 using BOOL = int;
 
 inline constexpr BOOL FALSE = 0;
-inline constexpr DWORD PF_AVX2_INSTRUCTIONS_AVAILABLE = 40;
 
 // With a null source the contents are left unset; the stand-in fills them
 // with 0xCD so that a byte the caller forgot to write shows.
@@ -22,7 +21,7 @@ void SysFreeString(BSTR handle) noexcept;
 UINT SysStringByteLen(BSTR handle) noexcept;
 
 // What the CPU offers, as the system would answer, for the features the code
-// paths' rows ask for (compose/paths.h); any other is answered no.
+// paths' rows ask for (compose/path_table.txt); any other is answered no.
 BOOL IsProcessorFeaturePresent(DWORD feature) noexcept;
 
 namespace platform_host {

@@ -3,20 +3,25 @@
 // fill on each path.
 #include "compose.h"
 #include "bstr_owner.h"
+#include "bytes.h"
 #include "contract.h"
+#include "emulated_lanes.h"
 #include "expected.h"
 #include "guarded_buffer.h"
+#include "path_choice.h"
 #include "path_rows.h"
-#include "paths.h"
 
 #include <platform_host.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,7 +189,7 @@ TEST(measure, takes_the_first_path_allowed_for_long_texts_only) {
 
 // The table's rows are told apart by name in every report, and the baseline
 // runs on every CPU.
-// That the baseline is last, and runs everywhere, paths.h asserts at compile time.
+// That the baseline is last, and runs everywhere, path_choice.h asserts at compile time.
 TEST(paths, have_distinct_names) {
   for (const code_path& each : kPaths) {
     for (const code_path& other : kPaths) {
@@ -193,7 +198,7 @@ TEST(paths, have_distinct_names) {
   }
 }
 
-// The rows the build lists (compose/CMakeLists.txt), which the tests and the
+// The rows the build lists (compose/path_table.txt), which the tests and the
 // benchmark loop over, are the table's, in its order; each row runs where the
 // system allows its feature, the baseline everywhere.
 TEST(paths, are_the_rows_the_build_lists) {
@@ -203,6 +208,39 @@ TEST(paths, are_the_rows_the_build_lists) {
     const unsigned long feature = kRows.rows[row].feature;
     EXPECT_EQ(kPaths[row].usable(), feature == 0 || IsProcessorFeaturePresent(static_cast<DWORD>(feature)) != FALSE)
         << kPaths[row].name;
+  }
+}
+
+// The host's stand-in asks the CPU for each row's feature by the name the
+// table gives it: it answers as the kernel's list of the CPU's flags does,
+// so a row the CPU has is run here, not silently denied.
+TEST(paths, the_stand_in_answers_as_the_cpu_flags_do) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+  }
+  if (line.empty() || std::getenv("RUECKGABE_TEST_PATH") != nullptr) {  // NOLINT(concurrency-mt-unsafe)
+    GTEST_SKIP() << "no CPU flags to read, or rows denied by a forced path";
+  }
+  std::istringstream words(line.substr(line.find(':') + 1));
+  std::vector<std::string> flags;
+  for (std::string word; words >> word;) {
+    flags.push_back(word);
+  }
+  struct asked {
+    const char* name;
+    DWORD feature;
+    const char* cpu;
+  };
+  // A row of the x86 table at least, where there is one.
+  const std::vector<asked> rows{
+#define RUECKGABE_ASKED_ROW(name, feature, cpu) {#name, feature, cpu},
+      RUECKGABE_ASKED_PATHS(RUECKGABE_ASKED_ROW)
+#undef RUECKGABE_ASKED_ROW
+  };
+  for (const asked& row : rows) {
+    const bool flagged = std::find(flags.begin(), flags.end(), row.cpu) != flags.end();
+    EXPECT_EQ(IsProcessorFeaturePresent(row.feature) != FALSE, flagged) << row.name << " (" << row.cpu << ")";
   }
 }
 
@@ -227,18 +265,37 @@ bool untouched(const char* from, const char* to) {
   return std::string(from, to).find_first_not_of(kUntouched) == std::string::npos;
 }
 
-// Each piece is written exactly: the source ends right before an unreadable
+struct writer {
+  const char* name;
+  write_fn write;
+};
+
+// Every path's writing the CPU runs here, and the one writer of bytes.h on
+// lanes types of widths from one no path has (64, 128) down to SSE2's.
+std::vector<writer> writers() {
+  std::vector<writer> all;
+  for (const code_path& each : runnable_paths()) {
+    all.push_back({each.name, each.write});
+  }
+  all.push_back({"emulated 16", write_with<emulated_lanes<16>>});
+  all.push_back({"emulated 32", write_with<emulated_lanes<32>>});
+  all.push_back({"emulated 64", write_with<emulated_lanes<64>>});
+  all.push_back({"emulated 128", write_with<emulated_lanes<128>>});
+  return all;
+}
+
+// Each part is written exactly: the source ends right before an unreadable
 // page, so an over-read faults; the destination ends `gap` bytes before one,
 // and the gap and the bytes ahead must stay as they were. Every count up to
-// several groups, at every alignment of both ends, as the text (copied) and
-// as the run (filled), each alone.
-TEST(write, each_piece_writes_exactly_its_count_at_every_alignment) {
+// several groups of the widest lanes, at every alignment of both ends, as
+// the text (copied) and as the run (filled), each alone.
+TEST(write, each_part_writes_exactly_its_count_at_every_alignment) {
   const guarded_buffer source(8192);
   const guarded_buffer target(8192);
   for (std::size_t i = 0; i < source.size(); ++i) {
     source.data()[i] = static_cast<char>(i * 7 + 1);
   }
-  for (const code_path& each : runnable_paths()) {
+  for (const writer& each : writers()) {
     for (std::size_t count = 0; count <= 1100; ++count) {
       for (std::size_t gap = 0; gap < 64; gap += count < 300 ? 1 : 13) {
         const char* from = source.data() + source.size() - count;
@@ -258,11 +315,11 @@ TEST(write, each_piece_writes_exactly_its_count_at_every_alignment) {
   }
 }
 
-// All three pieces back to back, the tag at every offset the text leaves it.
-TEST(write, pieces_follow_one_another_without_gaps_or_overlap) {
+// All three parts back to back, the tag at every offset the text leaves it.
+TEST(write, parts_follow_one_another_without_gaps_or_overlap) {
   const guarded_buffer target(4096);
   const std::string tag = "<the tag, 18 long>";
-  for (const code_path& each : runnable_paths()) {
+  for (const writer& each : writers()) {
     for (std::size_t length = 0; length <= 300; ++length) {
       for (const std::size_t run : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{300}}) {
         const std::string text(length, 't');

@@ -1,20 +1,23 @@
-// The library's code paths as its build lists them (compose/CMakeLists.txt,
-// handed over as RUECKGABE_PATH_ROWS, "name:feature,..."), widest first, and
-// the one reader of RUECKGABE_TEST_PATH for every test program and the
-// benchmark. A path is forced by its row's name: every row above it is
-// denied, by the answer to its processor-feature question, and on Windows
-// its object's code is trapped. Needs no C runtime.
+// The library's code paths as its build lists them (compose/path_table.txt,
+// expanded from RUECKGABE_PATH_TABLE), widest first, and the one reader of
+// RUECKGABE_TEST_PATH for every test program and the benchmark. A path is
+// forced by its row's name: every row above it is denied, by the answer to
+// its processor-feature question, and on Windows its object's code is
+// trapped. Needs no C runtime.
 #pragma once
+
+#include <path_table.h>
 
 #include <cstddef>
 
 namespace rueckgabe::testing {
 
 inline constexpr int kMostRows = 8;
+// Room for a row's name as a program reads it from its environment.
 inline constexpr std::size_t kNameRoom = 16;
 
 struct path_row {
-  char name[kNameRoom];
+  const char* name;
   unsigned long feature;  // the Windows processor feature asked for, 0 for none
 };
 
@@ -23,26 +26,26 @@ struct path_rows {
   int count;
 };
 
-constexpr path_rows read_rows(const char* text) {
-  path_rows all{};
-  while (*text != '\0' && all.count < kMostRows) {
-    path_row& row = all.rows[all.count++];
-    std::size_t at = 0;
-    for (; *text != ':' && *text != '\0'; ++text) {
-      if (at + 1 < kNameRoom) {
-        row.name[at++] = *text;
-      }
+#define RUECKGABE_TEST_ROW(name, feature, width) {#name, feature},  // NOLINT(bugprone-macro-parentheses)
+#define RUECKGABE_COUNT_ROW(name, feature, width) +1                // NOLINT(bugprone-macro-parentheses)
+inline constexpr path_rows kRows = {{RUECKGABE_PATH_TABLE(RUECKGABE_TEST_ROW)},
+                                    0 RUECKGABE_PATH_TABLE(RUECKGABE_COUNT_ROW)};
+#undef RUECKGABE_COUNT_ROW
+#undef RUECKGABE_TEST_ROW
+constexpr bool names_fit() {
+  for (int row = 0; row < kRows.count; ++row) {
+    std::size_t size = 0;
+    while (kRows.rows[row].name[size] != '\0') {
+      ++size;
     }
-    for (text += *text == ':' ? 1 : 0; *text >= '0' && *text <= '9'; ++text) {
-      row.feature = row.feature * 10 + static_cast<unsigned long>(*text - '0');
+    if (size >= kNameRoom) {
+      return false;
     }
-    text += *text == ',' ? 1 : 0;
   }
-  return all;
+  return true;
 }
-
-inline constexpr path_rows kRows = read_rows(RUECKGABE_PATH_ROWS);
-static_assert(kRows.count >= 1 && kRows.rows[kRows.count - 1].feature == 0,
+static_assert(names_fit(), "a row's name is longer than kNameRoom holds");
+static_assert(kRows.count >= 1 && kRows.count <= kMostRows && kRows.rows[kRows.count - 1].feature == 0,
               "the last row is the baseline, which asks for no feature");
 
 constexpr bool same_name(const char* a, const char* b) {

@@ -5,9 +5,9 @@
 
 namespace rueckgabe {
 
-// The result's pieces, in the order they are written: `length` bytes of the
-// text, the tag, then `run` copies of the fill byte.
-struct pieces {
+// The result's three parts, in the order they are written: `length` bytes of
+// the text, the tag, then `run` copies of the fill byte.
+struct result_parts {
   const char* text;
   std::size_t length;
   const char* tag;

@@ -1,14 +1,15 @@
-// The code paths of each architecture as a table, and the choice between
-// them at run time. x86: AVX2 where the CPU and the system allow it, SSE2,
-// which every x86 CPU that runs a supported Windows has, otherwise. ARM64 has
-// NEON everywhere, so one path and no question. Elsewhere (host builds on
-// other CPUs) one plain path. The chooser, the tests, the fuzz target and the
-// benchmark all read the table; a path's own file sees only path.h.
+// The build's code paths (compose/path_table.txt) as a table, and the choice
+// between them at run time. x86: AVX2 where the CPU and the system allow it,
+// SSE2, which every x86 CPU that runs a supported Windows has, otherwise.
+// ARM64 has NEON everywhere, so one path and no question. Elsewhere (host
+// builds on other CPUs) one plain path. The chooser, the tests, the fuzz
+// target and the benchmark all read the table; a path's own file sees only
+// path_functions.h.
 #pragma once
 
-#include "path.h"
-#include "pieces.h"
+#include "path_functions.h"
 #include "platform.h"
+#include "result_parts.h"
 
 #include <cstddef>
 
@@ -35,22 +36,23 @@ bool system_allows() noexcept {
   return IsProcessorFeaturePresent(Feature) != FALSE;
 }
 
+// The answer for a row's feature; 0, a baseline's, asks nothing.
+template <DWORD Feature>
+constexpr auto answer_for() noexcept {
+  if constexpr (Feature == 0) {
+    return &always;
+  } else {
+    return &system_allows<Feature>;
+  }
+}
+
 // Widest first: the chooser takes the first path whose answer is yes. The
 // last row is the baseline, which every CPU of the architecture has.
-#if RUECKGABE_X86
 inline constexpr code_path kPaths[] = {
-    {"avx2", system_allows<PF_AVX2_INSTRUCTIONS_AVAILABLE>, scan_avx2, write_avx2},
-    {"sse2", always, scan_sse2, write_sse2},
+#define RUECKGABE_PATH_ROW(name, feature, width) {#name, answer_for<feature>(), scan_##name, write_##name, width},
+    RUECKGABE_PATH_TABLE(RUECKGABE_PATH_ROW)
+#undef RUECKGABE_PATH_ROW
 };
-#elif RUECKGABE_ARM64
-inline constexpr code_path kPaths[] = {
-    {"neon", always, scan_neon, write_neon},
-};
-#else
-inline constexpr code_path kPaths[] = {
-    {"plain", always, scan_plain, write_plain},
-};
-#endif
 
 inline constexpr std::size_t kPathCount = sizeof kPaths / sizeof kPaths[0];
 inline constexpr const code_path& kBaseline = kPaths[kPathCount - 1];
@@ -70,11 +72,11 @@ inline constexpr std::size_t kShortText = 256;
 inline std::size_t scan_head(const char* text, std::size_t limit) noexcept {
   return scan_for_nul<baseline_lanes, false>(text, limit);
 }
-inline void write_baseline(char* out, const pieces& parts) noexcept { write_with<baseline_lanes>(out, parts); }
+inline void write_baseline(char* out, const result_parts& parts) noexcept { write_with<baseline_lanes>(out, parts); }
 #else
 inline constexpr std::size_t kShortText = 0;
 inline std::size_t scan_head(const char* /*text*/, std::size_t /*limit*/) noexcept { return 0; }
-inline void write_baseline(char* out, const pieces& parts) noexcept { kBaseline.write(out, parts); }
+inline void write_baseline(char* out, const result_parts& parts) noexcept { kBaseline.write(out, parts); }
 #endif
 
 struct measured {
@@ -108,13 +110,13 @@ inline measured measure(const char* text, std::size_t limit) noexcept {
   return {head + rest.length, rest.path};
 }
 
-// Writes the pieces back to back from `out`, on the path `measure` chose;
+// Writes the parts back to back from `out`, on the path `measure` chose;
 // the baseline's writing is inline.
 template <std::size_t Row = 0>
-inline void write_pieces(char* out, const pieces& parts, std::size_t path) noexcept {
+inline void write_parts(char* out, const result_parts& parts, std::size_t path) noexcept {
   if constexpr (Row + 1 < kPathCount) {
     if (path != Row) {
-      write_pieces<Row + 1>(out, parts, path);
+      write_parts<Row + 1>(out, parts, path);
       return;
     }
     constexpr code_path kPath = kPaths[Row];
