@@ -75,10 +75,11 @@ double median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
-// One column's figures over the runs: the median, the lowest, the highest.
+// One column's figures over the runs: the median, the lowest, the highest,
+// each as exactly as a double holds it, for the reader to round once.
 void print_spread(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  std::printf("\t%.4f\t%.4f\t%.4f", median(values), values.front(), values.back());
+  std::printf("\t%.17g\t%.17g\t%.17g", median(values), values.front(), values.back());
 }
 
 int summarize(int count, char** files) {
