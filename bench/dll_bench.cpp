@@ -17,8 +17,14 @@
 // the times shown are the medians of the rounds.
 //
 // usage: dll_bench [ROUNDS] [--path NAME]
+//        dll_bench --summary FILE...
 //   NAME: a row of the library's code paths (tests/support/path_rows.h); the
 //   rows above it are denied to the library. Without it, the system's choice.
+//   --summary reads back the tables of earlier runs and gives, per size, the
+//   median over the runs with the lowest and highest, so that scripts/bench
+//   computes none: one line a size, tab-separated, "SIZE" then the median,
+//   lowest and highest of the composition's time, the floor's and the
+//   ratio; last "worst" and those three of each run's worst ratio.
 #include <windows.h>
 
 #include <oleauto.h>
@@ -69,6 +75,71 @@ double median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
+// One column's figures over the runs: the median, the lowest, the highest,
+// each as exactly as a double holds it, for the reader to round once.
+void print_spread(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::printf("\t%.17g\t%.17g\t%.17g", median(values), values.front(), values.back());
+}
+
+int summarize(int count, char** files) {
+  struct column_values {
+    std::int64_t size;
+    std::vector<double> composition, floor, ratio;
+  };
+  std::vector<column_values> sizes;
+  std::vector<double> worst;
+  for (int i = 0; i < count; ++i) {
+    std::FILE* file = std::fopen(files[i], "r");
+    if (file == nullptr) {
+      std::fprintf(stderr, "dll_bench: cannot read %s\n", files[i]);
+      return 1;
+    }
+    char line[512];
+    double file_worst = 0;
+    bool rows = false;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+      long long size = 0;
+      double composition = 0;
+      double floor = 0;
+      double ratio = 0;
+      // A row of the table: "SIZE TIME ns FLOOR ns RATIO ...".
+      if (std::sscanf(line, "%lld %lf ns %lf ns %lf", &size, &composition, &floor, &ratio) != 4) {
+        continue;
+      }
+      auto at =
+          std::find_if(sizes.begin(), sizes.end(), [size](const column_values& each) { return each.size == size; });
+      if (at == sizes.end()) {
+        at = sizes.insert(sizes.end(), column_values{size, {}, {}, {}});
+      }
+      at->composition.push_back(composition);
+      at->floor.push_back(floor);
+      at->ratio.push_back(ratio);
+      file_worst = std::max(file_worst, ratio);
+      rows = true;
+    }
+    std::fclose(file);
+    if (rows) {
+      worst.push_back(file_worst);
+    }
+  }
+  if (worst.empty()) {
+    std::fprintf(stderr, "dll_bench: no table in the files given\n");
+    return 1;
+  }
+  for (const column_values& each : sizes) {
+    std::printf("%lld", static_cast<long long>(each.size));
+    print_spread(each.composition);
+    print_spread(each.floor);
+    print_spread(each.ratio);
+    std::printf("\n");
+  }
+  std::printf("worst");
+  print_spread(worst);
+  std::printf("\n");
+  return 0;
+}
+
 // The result for `length` bytes of 'b' with no NUL, worked out plainly.
 std::string expected(std::size_t length) {
   const std::size_t kept = std::min<std::size_t>(length, RUECKGABE_INPUT_BOUND);
@@ -81,6 +152,9 @@ std::string expected(std::size_t length) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--summary") == 0) {
+    return summarize(argc - 2, argv + 2);
+  }
   int rounds = 61;
   int path = rueckgabe::testing::kSystemsChoice;
   for (int i = 1; i < argc; ++i) {

@@ -154,11 +154,12 @@ endif()
 
 set(gnu_warnings
     -Wall -Wextra -Wpedantic -Werror
-    -Wconversion -Wsign-conversion -Wshadow -Wcast-align -Wnon-virtual-dtor
-    -Wold-style-cast -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wundef)
+    -Wconversion -Wsign-conversion -Wshadow -Wcast-align
+    -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wundef)
 add_library(rueckgabe_warning_flags INTERFACE)
 target_compile_options(rueckgabe_warning_flags INTERFACE
-                       "$<$<COMPILE_LANGUAGE:C,CXX>:$<IF:${msvc},/W4;/WX;/permissive-,${gnu_warnings}>>")
+                       "$<$<COMPILE_LANGUAGE:C,CXX>:$<IF:${msvc},/W4;/WX,${gnu_warnings}>>"
+                       "$<$<COMPILE_LANGUAGE:CXX>:$<IF:${msvc},/permissive-,-Wnon-virtual-dtor;-Wold-style-cast>>")
 unset(msvc)
 unset(gnu)
 unset(clang)

@@ -1,4 +1,4 @@
-# What `cmake --install` lays out and `cpack -G ZIP` ships.
+# What `cmake --install` lays out, which scripts/release zips and ships.
 include(CMakePackageConfigHelpers)
 # The version file records the pointer size, so a consumer of the other
 # architecture is told "not compatible" instead of failing at link time; and
@@ -36,14 +36,15 @@ install(FILES ${RUECKGABE_MINGW_IMPLIB} ${RUECKGABE_MSVC_IMPLIB} ${RUECKGABE_DEF
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/rueckgabeConfig.cmake ${CMAKE_BINARY_DIR}/rueckgabeConfigVersion.cmake
         DESTINATION lib/cmake/rueckgabe)
 # The MSVC-mode builds ship as rueckgabe-VERSION-WORD, the architecture's
-# word of package/architectures; an archive of a MinGW build names its
-# toolchain file too (-mingw-gcc, -mingw-clang), so it cannot pass for the
-# shipped one (another DLL, no PDB with GCC).
-set(CPACK_SYSTEM_NAME ${RUECKGABE_ARCH})
+# word of package/architectures, the name README.txt gives its archive; a
+# MinGW build's tree names its toolchain file too (-mingw-gcc,
+# -mingw-clang), so it cannot pass for the shipped one (another DLL, no PDB
+# with GCC).
+set(RUECKGABE_KIT_NAME ${RUECKGABE_ARCH})
 if(CMAKE_TOOLCHAIN_FILE)
   get_filename_component(toolchain ${CMAKE_TOOLCHAIN_FILE} NAME_WE)
   if(toolchain MATCHES "^mingw-")
-    string(APPEND CPACK_SYSTEM_NAME -${toolchain})
+    string(APPEND RUECKGABE_KIT_NAME -${toolchain})
   endif()
 endif()
 
@@ -129,14 +130,7 @@ set(RUECKGABE_KIT_SYMBOLS)
 if(RUECKGABE_PDB)
   set(RUECKGABE_KIT_SYMBOLS "  bin\\rueckgabe.pdb        its symbols, for debuggers and crash dumps\r\n")
 endif()
-set(RUECKGABE_KIT_NAME ${CPACK_SYSTEM_NAME})
 set(kit_readme_file ${CMAKE_BINARY_DIR}/package/README.txt)
 file(READ ${PROJECT_SOURCE_DIR}/package/README.txt.in kit_readme)
 file(CONFIGURE OUTPUT ${kit_readme_file} CONTENT "${kit_readme}" @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${kit_readme_file} ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME rueckgabe)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-include(CPack)

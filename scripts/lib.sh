@@ -309,6 +309,16 @@ rueckgabe_architectures() {
   done < <(tail -n +2 <<<"$rows")
 }
 
+# rueckgabe_zip FOLDER NAME ZIP
+# The one archive maker, of the release and of the archive's tests: zips
+# the staged tree FOLDER/NAME into ZIP (an absolute path), every time set to
+# SOURCE_DATE_EPOCH, the files in a fixed order and no extra fields, so that
+# the same tree gives the same bytes.
+rueckgabe_zip() {
+  find "$1/$2" -exec touch -h -d "@${SOURCE_DATE_EPOCH:?}" {} +
+  (cd "$1" && find "$2" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q "$3" -@)
+}
+
 # ---------------------------------------------------------------------------
 # CTest: a preset's run, and the record scripts/skip-reasons reads
 # ---------------------------------------------------------------------------

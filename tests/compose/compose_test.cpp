@@ -112,6 +112,14 @@ std::vector<scan_case> scans() {
   return all;
 }
 
+// The guard the scans below lean on: the byte after the buffer faults,
+// the buffer's own bytes do not.
+TEST(guarded_buffer, ends_right_before_a_page_that_faults) {
+  const guarded_buffer buffer(100);
+  std::memset(buffer.data(), 'x', buffer.size());
+  EXPECT_DEATH(static_cast<void>(*static_cast<volatile char*>(buffer.data() + buffer.size())), "");
+}
+
 // Each scan at every alignment and many limits, each text ending right before
 // an unreadable page: the result must be min(position of NUL, limit). The
 // lengths reach past the short-text head and over several vector groups.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -87,27 +86,6 @@ char* allocate(size_t size) {
 }
 
 void release(void* at) { std::free(at); }
-
-guarded guard_after(size_t size) {
-  const std::size_t page = page_size();
-  const std::size_t body = (size + page - 1) / page * page;
-  void* mapping = mmap(nullptr, body + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) {
-    return {nullptr, nullptr};
-  }
-  char* base = static_cast<char*>(mapping);
-  if (mprotect(base + body, page, PROT_NONE) != 0) {
-    munmap(mapping, body + page);
-    return {nullptr, nullptr};
-  }
-  return {base, base + body};
-}
-
-void release(const guarded& buffer) {
-  if (buffer.base != nullptr) {
-    munmap(buffer.base, static_cast<std::size_t>(buffer.end - buffer.base) + page_size());
-  }
-}
 
 bool run_in_threads(int count, void (*body)(void*), void* const* arguments) {
   std::vector<std::thread> threads;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "contract.h"
+#include "guarded_buffer.h"
 #include "harness.h"
 #include "platform.h"
 
@@ -21,12 +22,9 @@ BSTR call(const library& under, const char* text);
 char* allocate(size_t size);
 void release(void* at);
 // `size` readable bytes whose end is right before a no-access page.
-struct guarded {
-  char* base;
-  char* end;
-};
-guarded guard_after(size_t size);
-void release(const guarded& buffer);
+using testing::guard_after;
+using testing::guarded;
+using testing::release;
 // `body` on `count` threads at once, each given its own argument; false when
 // a thread could not be started (the others are still awaited).
 bool run_in_threads(int count, void (*body)(void* argument), void* const* arguments);

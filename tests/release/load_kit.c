@@ -5,23 +5,24 @@
  * handed whole to LoadLibraryW. Then calls test("abc") through the export
  * the module's Declare names and checks the bytes that come back.
  * usage: load_kit FOLDER SUFFIX
- * Prints what it loaded and got; exit code 0 only when the result is exact.
+ * Prints what it loaded and got, as checks of the suite's harness
+ * (tests/shell/harness.h), its closing line and exit code after them.
  */
 #include <windows.h>
 
 #include <oleauto.h>
-#include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 
 #include "contract.h"
+#include "harness.h"
 
 typedef BSTR(WINAPI* test_fn)(const char* text);
 
 int wmain(int argc, wchar_t** argv) {
   static const char kExpected[] = "abc" RUECKGABE_TAG "###";
   if (argc != 3) {
-    fputs("usage: load_kit FOLDER SUFFIX\n", stderr);
+    trace("usage: load_kit FOLDER SUFFIX");
     return 2;
   }
   wchar_t path[MAX_PATH * 4];
@@ -30,25 +31,30 @@ int wmain(int argc, wchar_t** argv) {
     --folder;
   }
   if (folder + wcslen(argv[2]) + 1 > sizeof path / sizeof path[0]) {
-    fputs("load_kit: the path is too long\n", stderr);
+    trace("load_kit: the path is too long");
     return 2;
   }
   wmemcpy(path, argv[1], folder);
   wcscpy(path + folder, argv[2]);
   HMODULE dll = LoadLibraryW(path);
-  if (dll == NULL) {
-    printf("load_kit: LoadLibraryW(%ls) failed: Windows error %lu\n", path, GetLastError());
-    return 1;
+  const unsigned error = (unsigned)GetLastError();
+  char shown[sizeof path];
+  int shown_size = WideCharToMultiByte(CP_ACP, 0, path, -1, shown, (int)sizeof shown, NULL, NULL);
+  if (shown_size <= 0) {
+    strcpy(shown, "(the path)");
+  }
+  if (!ok(dll != NULL, "load_kit: LoadLibraryW(%s) failed: Windows error %u", shown, error)) {
+    return (int)finish();
   }
   test_fn test = (test_fn)(void*)GetProcAddress(dll, "test");
   BSTR result = test == NULL ? NULL : test("abc");
-  if (result == NULL) {
-    printf("load_kit: %ls has no test, or it gave no result\n", path);
-    return 1;
+  if (!ok(result != NULL, "load_kit: %s has no test, or it gave no result", shown)) {
+    return (int)finish();
   }
   UINT size = SysStringByteLen(result);
   int exact = size == sizeof kExpected - 1 && memcmp(result, kExpected, size) == 0;
-  printf("load_kit: %ls loaded, test(\"abc\") gave %u bytes%s\n", path, size, exact ? ", exact" : ", not the result");
+  trace("load_kit: %s loaded, test(\"abc\") gave %u bytes%s", shown, size, exact ? ", exact" : ", not the result");
+  ok(exact, "load_kit: test(\"abc\") through %s is not the result", shown);
   SysFreeString(result);
-  return exact ? 0 : 1;
+  return (int)finish();
 }

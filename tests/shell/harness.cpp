@@ -144,24 +144,51 @@ void write_line(const char* file, int at, const char* what, const char* format, 
 
 }  // namespace
 
-bool check(const char* file, int line_number, bool good, const char* format, ...) {
+namespace {
+
+bool check_with(const char* file, int line_number, bool good, const char* format, __builtin_va_list args) {
   if (good) {
     InterlockedIncrement(&passed);
     return true;
   }
   InterlockedIncrement(&failed);
-  __builtin_va_list args;
-  __builtin_va_start(args, format);
   write_line(file, line_number, "Test failed", format, args);
-  __builtin_va_end(args);
   return false;
 }
 
-void skipped(const char* file, int line_number, const char* format, ...) {
+void skipped_with(const char* file, int line_number, const char* format, __builtin_va_list args) {
   InterlockedIncrement(&skips);
+  write_line(file, line_number, "Tests skipped", format, args);
+}
+
+bool push_context_with(const char* format, __builtin_va_list args) {
+  line out{};
+  put_format(out, format, args);
+  if (depth < kDepth) {
+    const size_t size = out.size < kContext - 1 ? out.size : kContext - 1;
+    for (size_t i = 0; i < size; ++i) {
+      contexts[depth][i] = out.text[i];
+    }
+    contexts[depth][size] = '\0';
+  }
+  ++depth;
+  return true;
+}
+
+}  // namespace
+
+bool check(const char* file, int line_number, bool good, const char* format, ...) {
   __builtin_va_list args;
   __builtin_va_start(args, format);
-  write_line(file, line_number, "Tests skipped", format, args);
+  const bool held = check_with(file, line_number, good, format, args);
+  __builtin_va_end(args);
+  return held;
+}
+
+void skipped(const char* file, int line_number, const char* format, ...) {
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  skipped_with(file, line_number, format, args);
   __builtin_va_end(args);
 }
 
@@ -184,19 +211,10 @@ void trace(const char* format, ...) {
 }
 
 bool push_context(const char* format, ...) {
-  line out{};
   __builtin_va_list args;
   __builtin_va_start(args, format);
-  put_format(out, format, args);
+  push_context_with(format, args);
   __builtin_va_end(args);
-  if (depth < kDepth) {
-    const size_t size = out.size < kContext - 1 ? out.size : kContext - 1;
-    for (size_t i = 0; i < size; ++i) {
-      contexts[depth][i] = out.text[i];
-    }
-    contexts[depth][size] = '\0';
-  }
-  ++depth;
   return true;
 }
 
@@ -219,7 +237,13 @@ unsigned finish() {
   }
   put(out, '\n');
   write(out);
-  return failed == 0 && passed > 0 ? 0U : 1U;
+  if (failed != 0) {
+    return 1;
+  }
+  if (passed == 0) {
+    return skips != 0 ? 77U : 1U;
+  }
+  return 0;
 }
 
 bool heap_is_sound(const char* what) {
@@ -332,3 +356,40 @@ bool same_text(const char* a, const char* b) { return strcmp(a, b) == 0; }
 void fill(char* to, char value, size_t size) { memset(to, value, size); }
 
 }  // namespace rueckgabe::suite
+
+// The same for C.
+// NOLINTBEGIN(cert-dcl50-cpp): printf-style, as the C side calls them
+extern "C" int rueckgabe_check(const char* file, int line, int good, const char* format, ...) {
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  const bool held = rueckgabe::suite::check_with(file, line, good != 0, format, args);
+  __builtin_va_end(args);
+  return held ? 1 : 0;
+}
+
+extern "C" void rueckgabe_skipped(const char* file, int line, const char* format, ...) {
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  rueckgabe::suite::skipped_with(file, line, format, args);
+  __builtin_va_end(args);
+}
+
+extern "C" void rueckgabe_trace(const char* format, ...) {
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  rueckgabe::suite::write_line(nullptr, 0, nullptr, format, args);
+  __builtin_va_end(args);
+}
+
+extern "C" int rueckgabe_push_context(const char* format, ...) {
+  __builtin_va_list args;
+  __builtin_va_start(args, format);
+  rueckgabe::suite::push_context_with(format, args);
+  __builtin_va_end(args);
+  return 1;
+}
+// NOLINTEND(cert-dcl50-cpp)
+
+extern "C" void rueckgabe_pop_context(void) { rueckgabe::suite::pop_context(); }
+
+extern "C" unsigned rueckgabe_finish(void) { return rueckgabe::suite::finish(); }

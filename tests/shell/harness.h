@@ -1,9 +1,11 @@
 // A test harness for programs with no compiler's C runtime (the system's
-// msvcrt.dll gives them its string and memory functions): each check is `ok(cond,
-// format, ...)`, told on stdout when it fails; `skip` says what was not run
-// and why; a context names the table row the checks that follow belong to.
-// The last line is `N passed, N failed` (and the skips, when there are
-// some), and the exit code is 0 only when nothing failed and something passed.
+// msvcrt.dll gives them its string and memory functions), in C++ or C:
+// each check is `ok(cond, format, ...)`, told on stdout when it fails;
+// `skip` says what was not run and why; a context names the table row the
+// checks that follow belong to. The last line is `N passed, N failed` (and
+// the skips, when there are some), and the exit code is 0 only when nothing
+// failed and something passed, 77 (skipped) when nothing failed or passed
+// and something was skipped, else 1.
 //
 // Formats know %s, %c, %d, %u, %x (int width), %zu, %zx (size_t width) and
 // %p: what the checks here print, and nothing that needs 64-bit division on
@@ -20,6 +22,38 @@
 #else
 #define RUECKGABE_REALIGN
 #endif
+
+// The compiler checks the arguments against the formats.
+#if defined(__clang__)
+#define RUECKGABE_FORMAT(at) __attribute__((format(printf, at, (at) + 1)))
+#else
+#define RUECKGABE_FORMAT(at) __attribute__((format(gnu_printf, at, (at) + 1)))
+#endif
+
+// The harness for C: the same checks, lines and closing line, without the
+// C++ side's groups. Non-zero is true.
+#if defined(__cplusplus)
+extern "C" {
+#endif
+RUECKGABE_FORMAT(4) int rueckgabe_check(const char* file, int line, int good, const char* format, ...);
+RUECKGABE_FORMAT(3) void rueckgabe_skipped(const char* file, int line, const char* format, ...);
+RUECKGABE_FORMAT(1) void rueckgabe_trace(const char* format, ...);
+RUECKGABE_FORMAT(1) int rueckgabe_push_context(const char* format, ...);
+void rueckgabe_pop_context(void);
+unsigned rueckgabe_finish(void);
+#if defined(__cplusplus)
+}
+#endif
+
+#if !defined(__cplusplus)
+#define ok(cond, ...) rueckgabe_check(__FILE__, __LINE__, (cond), __VA_ARGS__)
+#define fail_check(...) rueckgabe_check(__FILE__, __LINE__, 0, __VA_ARGS__)
+#define skip(...) rueckgabe_skipped(__FILE__, __LINE__, __VA_ARGS__)
+#define trace rueckgabe_trace
+#define push_context rueckgabe_push_context
+#define pop_context rueckgabe_pop_context
+#define finish rueckgabe_finish
+#else
 
 namespace rueckgabe::suite {
 
@@ -78,13 +112,6 @@ struct site_of {
 // image, so a group cannot drop out of a build whose facts say it applies.
 #define left_out(holds, ...) ::rueckgabe::suite::left_out_here(__FILE__, __LINE__, (holds), __VA_ARGS__)
 
-// The compiler checks the arguments against the formats.
-#if defined(__clang__)
-#define RUECKGABE_FORMAT(at) __attribute__((format(printf, at, (at) + 1)))
-#else
-#define RUECKGABE_FORMAT(at) __attribute__((format(gnu_printf, at, (at) + 1)))
-#endif
-
 RUECKGABE_FORMAT(4) bool check(const char* file, int line, bool good, const char* format, ...);
 RUECKGABE_FORMAT(3) void skipped(const char* file, int line, const char* format, ...);
 RUECKGABE_FORMAT(4) bool left_out_here(const char* file, int line, bool holds, const char* format, ...);
@@ -101,7 +128,8 @@ RUECKGABE_FORMAT(1) bool push_context(const char* format, ...);
 void pop_context();
 
 // The closing line; the process's exit code: 1 when a check failed or none
-// was made (a group compiled out passes nothing), else 0.
+// was made (a group compiled out passes nothing), 77 when none was made but
+// some were skipped, else 0.
 unsigned finish();
 
 // A group's run, between these two: `function` names the function that
@@ -140,3 +168,5 @@ bool same_text(const char* a, const char* b);
 void fill(char* to, char value, size_t size);
 
 }  // namespace rueckgabe::suite
+
+#endif

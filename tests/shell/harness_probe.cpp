@@ -9,17 +9,12 @@
 
 #include "harness.h"
 
+#include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's, with no C++ library
+
 namespace rueckgabe::suite {
 namespace {
 
-bool has(const char* letters, char letter) {
-  for (; *letters != '\0'; ++letters) {
-    if (*letters == letter) {
-      return true;
-    }
-  }
-  return false;
-}
+bool has(const char* letters, char letter) { return strchr(letters, letter) != nullptr; }
 
 // A group as the suite's are: its checks, and the ways it can end.
 void probe_group(const char* letters) {

@@ -42,22 +42,6 @@ void release(void* at) {
   }
 }
 
-guarded guard_after(size_t size) {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  const size_t page = info.dwPageSize;
-  const size_t body = (size + page - 1) / page * page;
-  char* base = allocate(body + page);
-  DWORD previous = 0;
-  if (base == nullptr || VirtualProtect(base + body, page, PAGE_NOACCESS, &previous) == 0) {
-    release(base);
-    return {nullptr, nullptr};
-  }
-  return {base, base + body};
-}
-
-void release(const guarded& buffer) { release(buffer.base); }
-
 namespace {
 
 struct thread_start {

@@ -1,5 +1,7 @@
 #include "feature_answer.h"
 
+#include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's, with no C++ library
+
 namespace rueckgabe::testing {
 namespace {
 
@@ -20,14 +22,8 @@ BOOL WINAPI answer(DWORD feature) {
   return IsProcessorFeaturePresent(feature);
 }
 
-// Names compared by hand: the suite that uses this links no C runtime.
-// ASCII case only, as import names are spelled.
-bool same_name(const char* a, const char* b, bool any_case) {
-  auto fold = [any_case](char c) { return any_case && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  for (; *a != '\0' && fold(*a) == fold(*b); ++a, ++b) {
-  }
-  return fold(*a) == fold(*b);
-}
+// A DLL's name in any case, as the loader takes it; an import's exactly.
+bool same_name(const char* a, const char* b, bool any_case) { return (any_case ? _stricmp(a, b) : strcmp(a, b)) == 0; }
 
 template <class T>
 T* at(HMODULE module, DWORD rva) {

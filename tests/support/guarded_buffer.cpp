@@ -1,7 +1,5 @@
 #include "guarded_buffer.h"
 
-#include <cstdlib>
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -13,42 +11,52 @@ namespace rueckgabe::testing {
 
 namespace {
 
-std::size_t page_size() {
+size_t page_size() {
 #if defined(_WIN32)
   SYSTEM_INFO info{};
   GetSystemInfo(&info);
   return info.dwPageSize;
 #else
-  return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return static_cast<size_t>(sysconf(_SC_PAGESIZE));
 #endif
 }
 
 }  // namespace
 
-guarded_buffer::guarded_buffer(std::size_t size) : size_(size) {
-  const std::size_t page = page_size();
-  const std::size_t body = (size + page - 1) / page * page;
-  mapped_ = body + page;
+guarded guard_after(size_t size) {
+  const size_t page = page_size();
+  const size_t body = (size + page - 1) / page * page;
 #if defined(_WIN32)
-  mapping_ = VirtualAlloc(nullptr, mapped_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  auto* base = static_cast<char*>(VirtualAlloc(nullptr, body + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   DWORD previous = 0;
-  if (mapping_ == nullptr || VirtualProtect(static_cast<char*>(mapping_) + body, page, PAGE_NOACCESS, &previous) == 0) {
-    std::abort();
+  if (base == nullptr || VirtualProtect(base + body, page, PAGE_NOACCESS, &previous) == 0) {
+    if (base != nullptr) {
+      VirtualFree(base, 0, MEM_RELEASE);
+    }
+    return {nullptr, nullptr};
   }
 #else
-  mapping_ = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping_ == MAP_FAILED || mprotect(static_cast<char*>(mapping_) + body, page, PROT_NONE) != 0) {
-    std::abort();
+  void* mapping = mmap(nullptr, body + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) {
+    return {nullptr, nullptr};
+  }
+  auto* base = static_cast<char*>(mapping);
+  if (mprotect(base + body, page, PROT_NONE) != 0) {
+    munmap(mapping, body + page);
+    return {nullptr, nullptr};
   }
 #endif
-  data_ = static_cast<char*>(mapping_) + body - size;
+  return {base, base + body};
 }
 
-guarded_buffer::~guarded_buffer() {
+void release(const guarded& buffer) {
+  if (buffer.base == nullptr) {
+    return;
+  }
 #if defined(_WIN32)
-  VirtualFree(mapping_, 0, MEM_RELEASE);
+  VirtualFree(buffer.base, 0, MEM_RELEASE);
 #else
-  munmap(mapping_, mapped_);
+  munmap(buffer.base, static_cast<size_t>(buffer.end - buffer.base) + page_size());
 #endif
 }
 

@@ -3,10 +3,12 @@
 // RUECKGABE_TEST_PATH for every test program and the benchmark. A path is
 // forced by its row's name: every row above it is denied, by the answer to
 // its processor-feature question, and on Windows its object's code is
-// trapped. Needs no C runtime.
+// trapped. Needs only the C library's string functions (msvcrt.dll's on
+// Windows).
 #pragma once
 
 #include <path_table.h>
+#include <string.h>  // NOLINT(modernize-deprecated-headers): also built with no C++ library
 
 #include <cstddef>
 
@@ -48,12 +50,6 @@ static_assert(names_fit(), "a row's name is longer than kNameRoom holds");
 static_assert(kRows.count >= 1 && kRows.count <= kMostRows && kRows.rows[kRows.count - 1].feature == 0,
               "the last row is the baseline, which asks for no feature");
 
-constexpr bool same_name(const char* a, const char* b) {
-  for (; *a != '\0' && *a == *b; ++a, ++b) {
-  }
-  return *a == *b;
-}
-
 // The path a test program runs on.
 inline constexpr int kSystemsChoice = -1;
 inline constexpr int kNoSuchPath = -2;
@@ -61,12 +57,12 @@ inline constexpr int kNoSuchPath = -2;
 // RUECKGABE_TEST_PATH's value (null when unset): a row's name forces that
 // row, with every row above it denied; unset or "system" leaves the system's
 // answer; anything else is refused.
-constexpr int forced_row(const char* name) {
-  if (name == nullptr || same_name(name, "system")) {
+inline int forced_row(const char* name) {
+  if (name == nullptr || strcmp(name, "system") == 0) {
     return kSystemsChoice;
   }
   for (int row = 0; row < kRows.count; ++row) {
-    if (same_name(name, kRows.rows[row].name)) {
+    if (strcmp(name, kRows.rows[row].name) == 0) {
       return row;
     }
   }

@@ -1,7 +1,9 @@
 #include "path_trap.h"
 
-// Written for a program with no C runtime: the map is read with the system's
-// file calls and taken apart in place.
+#include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's, with no C++ library
+
+// Written for a program with no C runtime but the system's C library: the
+// map is read with the system's file calls and taken apart in place.
 namespace rueckgabe::testing {
 namespace {
 
@@ -11,23 +13,11 @@ struct word {
   size_t size;
 };
 
-bool is(word w, const char* text) {
-  size_t i = 0;
-  for (; i < w.size && text[i] != '\0'; ++i) {
-    if (w.at[i] != text[i]) {
-      return false;
-    }
-  }
-  return i == w.size && text[i] == '\0';
-}
+bool is(word w, const char* text) { return strlen(text) == w.size && memcmp(w.at, text, w.size) == 0; }
 
 bool starts(word w, const char* text) {
-  for (size_t i = 0; text[i] != '\0'; ++i) {
-    if (i >= w.size || w.at[i] != text[i]) {
-      return false;
-    }
-  }
-  return true;
+  const size_t size = strlen(text);
+  return size <= w.size && memcmp(w.at, text, size) == 0;
 }
 
 bool contains(word w, const char* text) {
@@ -85,17 +75,7 @@ constexpr char kShellObject[] = "dllmain.cpp.obj";
 constexpr char kObjectEnd[] = ".cpp.obj";
 constexpr size_t kObjectRoom = 64;
 
-bool same(word a, word b) {
-  if (a.size != b.size) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size; ++i) {
-    if (a.at[i] != b.at[i]) {
-      return false;
-    }
-  }
-  return true;
-}
+bool same(word a, word b) { return a.size == b.size && memcmp(a.at, b.at, a.size) == 0; }
 
 bool is_code(const map_symbol& symbol, word code_section) {
   return same(symbol.section, code_section) || starts(symbol.section, ".text");

@@ -4,7 +4,8 @@
 // first byte of every function the image's link map places in a denied
 // path's object (NAME.cpp.obj, a path's file being named by its row) becomes
 // a breakpoint, and reaching one ends the process with exit code 3 and a
-// line on stdout. Needs no C runtime, like the suite that uses it.
+// line on stdout. Needs no C runtime but the system's C library, like the
+// suite that uses it.
 #pragma once
 
 #include <windows.h>

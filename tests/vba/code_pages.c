@@ -28,14 +28,17 @@
  * usage: vba_code_pages CODE_PAGE
  * CODE_PAGE is the ANSI code page the locale gives the process (1252, 1251,
  * 932 or 65001): a system with another one fails. A line per case on
- * standard output, characters outside ASCII as <hex>, then a count; the
- * exit code is 0 only when every case came out as expected.
+ * standard output, characters outside ASCII as <hex>, each a check of the
+ * suite's harness, then its closing line and exit code.
  */
 #include <windows.h>
 
 #include <oleauto.h>
+#include <string.h>
+#include <wchar.h>
 
 #include "contract.h"
+#include "harness.h"
 
 typedef BSTR(WINAPI* test_fn)(const char* text);
 
@@ -63,8 +66,6 @@ typedef struct {
   UINT code_page;
   int column;
   scratch* room;
-  int passed;
-  int failed;
 } run;
 
 static const unsigned char kTag[] = RUECKGABE_TAG;
@@ -152,21 +153,11 @@ static const bytes_case kBytesCases[] = {
     {"Japanese in 932", "\x93\xFA\x96\x7B", 4},
 };
 
-static int wide_length(const WCHAR* text) {
-  int length = 0;
-  while (text[length] != 0) {
-    ++length;
-  }
-  return length;
-}
+static int wide_length(const WCHAR* text) { return (int)wcslen(text); }
 
 static void write_text(const run* at, const char* text) {
-  DWORD size = 0;
   DWORD written = 0;
-  while (text[size] != '\0') {
-    ++size;
-  }
-  WriteFile(at->out, text, size, &written, NULL);
+  WriteFile(at->out, text, (DWORD)strlen(text), &written, NULL);
 }
 
 /* Appends to the line at *end: text, or a number, or a character. */
@@ -222,17 +213,14 @@ static void put_bytes(char** end, const unsigned char* bytes, int size) {
   *(*end)++ = '"';
 }
 
-/* Counts a case and writes its line, ended here. */
-static void tell(run* at, char* end, int good) {
+/* Writes a case's line, ended here, whole (longer than the harness's), and
+ * checks it. */
+static void tell(const run* at, char* end, int good) {
   put_text(&end, "\n");
   *end = '\0';
   write_text(at, good ? "ok: " : "FAIL: ");
   write_text(at, at->room->line);
-  if (good) {
-    ++at->passed;
-  } else {
-    ++at->failed;
-  }
+  ok(good, "the case above");
 }
 
 /* What VBA does for Rueckgabewert. Gives the result's length in out, or -1
@@ -320,15 +308,7 @@ static const WCHAR* expected_value(const run* at, const WCHAR* part, int bytes, 
 }
 
 static int same_wide(const WCHAR* got, int length, const WCHAR* expected) {
-  if (length != wide_length(expected)) {
-    return 0;
-  }
-  for (int i = 0; i < length; ++i) {
-    if (got[i] != expected[i]) {
-      return 0;
-    }
-  }
-  return 1;
+  return length == wide_length(expected) && memcmp(got, expected, (size_t)length * sizeof *got) == 0;
 }
 
 static void check_text(run* at, const char* route, const WCHAR* text, const WCHAR* expected, int length) {
@@ -378,10 +358,7 @@ static void check_bytes(run* at, const bytes_case* one) {
   }
   int size = bytes_route(at, bytes, one->size, got, kRoom);
   int expected_size = expected_bytes(bytes, one->size, expected);
-  int good = size == expected_size;
-  for (int i = 0; good && i < size; ++i) {
-    good = got[i] == expected[i];
-  }
+  int good = size == expected_size && memcmp(got, expected, (size_t)size) == 0;
   char* end = at->room->line;
   put_text(&end, "bytes route, code page ");
   put_number(&end, at->code_page);
@@ -531,8 +508,8 @@ static UINT last_number(const char* line) {
   return *word == '\0' || *word == ' ' || *word == '\t' ? value : 0;
 }
 
-static int run_cases(void) {
-  run at = {GetStdHandle(STD_OUTPUT_HANDLE), NULL, last_number(GetCommandLineA()), -1, NULL, 0, 0};
+static unsigned run_cases(void) {
+  run at = {GetStdHandle(STD_OUTPUT_HANDLE), NULL, last_number(GetCommandLineA()), -1, NULL};
   for (int i = 0; i < kCodePageCount; ++i) {
     if (kCodePages[i] == at.code_page) {
       at.column = i;
@@ -579,20 +556,8 @@ static int run_cases(void) {
     check_text(&at, "Windows-1252", one->text, expected, fixed_route(&at, one->text, at.room->wide, kRoom));
   }
   check_demo(&at);
-
-  end = line;
-  put_number(&end, (unsigned)at.passed);
-  put_text(&end, " passed, ");
-  put_number(&end, (unsigned)at.failed);
-  put_text(&end, " failed\n");
-  *end = '\0';
-  write_text(&at, line);
-  return at.failed == 0 ? 0 : 1;
+  return finish();
 }
 
-#if defined(_MSC_VER)
-/* MSVC-mode builds have no C runtime here: the process starts here. */
-void __stdcall start(void) { ExitProcess((UINT)run_cases()); }
-#else
-int main(void) { return run_cases(); }
-#endif
+/* No C runtime: the process starts here. */
+RUECKGABE_REALIGN void start(void) { ExitProcess(run_cases()); }

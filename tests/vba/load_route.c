@@ -13,26 +13,19 @@
  * RUECKGABE_PRELOAD names a rueckgabe.dll loaded before, as another
  * workbook's would be.
  * Prints "machine M, took F[, another rueckgabe.dll serves: PATH],
- * test("abc") exact|not the result|failed"; exit code 0 only when the
- * result is exact.
+ * test("abc") exact|not the result|failed", a check of the suite's harness
+ * that the result is exact, and the harness's closing line and exit code.
  */
 #include <windows.h>
 
 #include <oleauto.h>
+#include <string.h>
 
 #include "contract.h"
+#include "harness.h"
 
 typedef BSTR(WINAPI* test_fn)(const char* text);
 typedef BOOL(WINAPI* machine_fn)(HANDLE process, USHORT* process_machine, USHORT* native_machine);
-
-static void say(const char* text) {
-  DWORD size = 0;
-  DWORD written = 0;
-  while (text[size] != '\0') {
-    ++size;
-  }
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, size, &written, NULL);
-}
 
 /* FOLDER\SUB\rueckgabe.dll as UTF-16, into path (room for MAX_PATH). */
 static int kit_path(WCHAR* path, const char* folder, const char* sub) {
@@ -59,13 +52,13 @@ static int kit_path(WCHAR* path, const char* folder, const char* sub) {
   return 1;
 }
 
-static int route(void) {
+static unsigned route(void) {
   static const char kExpected[] = "abc" RUECKGABE_TAG "###";
   char folder[MAX_PATH];
   char flag[4];
   DWORD size = GetEnvironmentVariableA("RUECKGABE_KIT", folder, sizeof folder);
   if (size == 0 || size >= sizeof folder) {
-    say("load_route: RUECKGABE_KIT names no folder\n");
+    trace("load_route: RUECKGABE_KIT names no folder");
     return 2;
   }
   int try_arm64 = GetEnvironmentVariableA("RUECKGABE_TRY_ARM64", flag, sizeof flag) == 1 && flag[0] == '1';
@@ -78,7 +71,7 @@ static int route(void) {
   char preload[MAX_PATH];
   size = GetEnvironmentVariableA("RUECKGABE_PRELOAD", preload, sizeof preload);
   if (size > 0 && size < sizeof preload && LoadLibraryA(preload) == NULL) {
-    say("load_route: cannot load RUECKGABE_PRELOAD\n");
+    trace("load_route: cannot load RUECKGABE_PRELOAD");
     return 2;
   }
   WCHAR path[MAX_PATH];
@@ -94,13 +87,11 @@ static int route(void) {
     }
   }
   static const char kHex[] = "0123456789abcdef";
-  char line[] = "machine ....";
+  char machine_text[] = "....";
   for (int digit = 0; digit < 4; ++digit) {
-    line[8 + digit] = kHex[(native_machine >> (12 - 4 * digit)) & 15];
+    machine_text[digit] = kHex[(native_machine >> (12 - 4 * digit)) & 15];
   }
-  say(line);
-  say(", took ");
-  say(took);
+  char serves[4 * MAX_PATH + 40] = "";
   HMODULE serving = GetModuleHandleW(L"rueckgabe.dll");
   if (dll != NULL && serving != GetModuleHandleW(path)) {
     WCHAR file[MAX_PATH];
@@ -110,28 +101,23 @@ static int route(void) {
                     ? 0
                     : WideCharToMultiByte(CP_ACP, 0, file, (int)length, narrow, sizeof narrow - 1, NULL, NULL);
     narrow[bytes > 0 ? bytes : 0] = '\0';
-    say(", another rueckgabe.dll serves: ");
-    say(narrow);
+    strcpy(serves, ", another rueckgabe.dll serves: ");
+    strcat(serves, narrow);
   }
   test_fn test = dll == NULL ? NULL : (test_fn)(void (*)(void))GetProcAddress(serving, "test");
   BSTR result = test == NULL ? NULL : test("abc");
-  if (result == NULL) {
-    say(", test(\"abc\") failed\n");
-    return 1;
+  const char* verdict = "failed";
+  int exact = 0;
+  if (result != NULL) {
+    UINT bytes = SysStringByteLen(result);
+    exact = bytes == sizeof kExpected - 1 && memcmp(result, kExpected, bytes) == 0;
+    verdict = exact ? "exact" : "not the result";
+    SysFreeString(result);
   }
-  UINT bytes = SysStringByteLen(result);
-  int exact = bytes == sizeof kExpected - 1;
-  for (UINT i = 0; exact && i < bytes; ++i) {
-    exact = ((const char*)result)[i] == kExpected[i];
-  }
-  SysFreeString(result);
-  say(exact ? ", test(\"abc\") exact\n" : ", test(\"abc\") not the result\n");
-  return exact ? 0 : 1;
+  trace("machine %s, took %s%s, test(\"abc\") %s", machine_text, took, serves, verdict);
+  ok(exact, "test(\"abc\") through the route is not the result");
+  return finish();
 }
 
-#if defined(_MSC_VER)
-/* MSVC-mode builds have no C runtime here: the process starts here. */
-void __stdcall start(void) { ExitProcess((UINT)route()); }
-#else
-int main(void) { return route(); }
-#endif
+/* No C runtime: the process starts here. */
+RUECKGABE_REALIGN void start(void) { ExitProcess(route()); }
