@@ -28,7 +28,7 @@ static unsigned probe(void) {
   }
   if (strchr(letters, 'f') != NULL) {
     push_context("row %d", 2);
-    ok(0, "fails with %s, %d, %u, %x, %zx, %c", "text", -12, 34U, 0xABCU, (size_t)0xDEF, 'q');
+    ok(0, "fails with %s, %d, %u, %x, %zx, %c, %ld, %s", "text", -12, 34U, 0xABCU, (size_t)0xDEF, 'q', -56L, "end");
     pop_context();
   }
   if (strchr(letters, 's') != NULL) {
