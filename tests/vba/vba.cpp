@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <oleauto.h>
+
+#include "guarded_buffer.h"
 #include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's
 
 namespace vba {
@@ -3056,53 +3058,37 @@ outcome call_builtin(module* m, frame* f, node* n, value* out, bool* known) {
 
 // --- Declares -------------------------------------------------------------------------
 
-// A copy of a buffer whose end meets a page no call may write: a store past
-// it faults at once, in the call that made it. A String's copy is followed
-// by a read-only page that starts with its terminating zero, which a
-// callee may read.
+// A copy of a buffer whose end meets a page no call may read or write: a
+// store past it faults at once, in the call that made it. A String's copy
+// keeps its terminating zero before that page, which a callee may read.
 struct guarded {
-  uint8_t* base;
-  size_t total;
+  rueckgabe::testing::guarded mapping;
   uint8_t* copy;
   pointer_source source;
 };
 
-size_t page_size() {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  return info.dwPageSize;
-}
-
 // A String keeps its length before it and its zero after it, as a BSTR
 // does; past them, as past an array's last element, nothing can be read.
 bool guard(const pointer_source& source, guarded* g) {
-  size_t page = page_size();
   size_t header = source.text ? 4 : 0;
   size_t trailer = source.text ? 2 : 0;
-  size_t pages = (source.size + header + trailer + page - 1) / page;
-  if (pages == 0) {
-    pages = 1;
-  }
-  g->total = (pages + 1) * page;
-  g->base = static_cast<uint8_t*>(VirtualAlloc(nullptr, g->total, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-  if (g->base == nullptr) {
+  g->mapping = rueckgabe::testing::guard_after(header + source.size + trailer);
+  if (g->mapping.base == nullptr) {
     return false;
   }
-  g->copy = g->base + pages * page - source.size - trailer;
+  g->copy = reinterpret_cast<uint8_t*>(g->mapping.end) - trailer - source.size;
   if (source.text) {
     auto length = static_cast<uint32_t>(source.size);
     memcpy(g->copy - 4, &length, 4);
   }
   memcpy(g->copy, source.data, source.size);
-  DWORD was = 0;
-  VirtualProtect(g->base + pages * page, page, PAGE_NOACCESS, &was);
   g->source = source;
   return true;
 }
 
 void unguard(guarded* g) {
   memcpy(g->source.data, g->copy, g->source.size);
-  VirtualFree(g->base, 0, MEM_RELEASE);
+  rueckgabe::testing::release(g->mapping);
 }
 
 size_t size_of(type t) {
@@ -3295,7 +3281,7 @@ outcome call_declare(module* m, frame* f, declared* d, node* n, value* result) {
   o = bind(m, d);
   if (o != outcome::done) {
     for (int i = 0; i < guard_count; ++i) {
-      VirtualFree(guards[i].base, 0, MEM_RELEASE);
+      rueckgabe::testing::release(guards[i].mapping);
     }
     return o;
   }
@@ -3304,7 +3290,7 @@ outcome call_declare(module* m, frame* f, declared* d, node* n, value* result) {
     o = free_result(m, arguments[0]);
     if (o != outcome::done) {
       for (int i = 0; i < guard_count; ++i) {
-        VirtualFree(guards[i].base, 0, MEM_RELEASE);
+        rueckgabe::testing::release(guards[i].mapping);
       }
       return o;
     }
