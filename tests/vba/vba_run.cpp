@@ -912,6 +912,9 @@ LONG WINAPI on_fault(EXCEPTION_POINTERS* fault) {
 }
 
 unsigned run() {
+  // The first line, so that a run with no output at all is one that never
+  // started (check_module_run).
+  trace("vba_run: started");
   SetUnhandledExceptionFilter(on_fault);
   words w = command_words();
   bool known = false;
