@@ -167,10 +167,12 @@ unset(windows)
 unset(arm64)
 
 # The EC half of an ARM64X build (cmake/msvc-clang-cl-arm64x.cmake): the
-# compiler's later --target wins over the toolchain's native one.
+# compiler's later --target wins over the toolchain's native one; cl.exe
+# (windows-arm64x-cl) takes /arm64EC.
 add_library(rueckgabe_arm64ec_flags INTERFACE)
 if(RUECKGABE_ARM64X)
-  target_compile_options(rueckgabe_arm64ec_flags INTERFACE --target=${RUECKGABE_ARM64EC_TARGET})
+  target_compile_options(rueckgabe_arm64ec_flags INTERFACE
+                         "$<IF:$<CXX_COMPILER_ID:Clang>,--target=${RUECKGABE_ARM64EC_TARGET},/arm64EC>")
 endif()
 
 function(rueckgabe_warnings target)

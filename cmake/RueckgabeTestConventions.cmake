@@ -39,7 +39,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "(wine-arm64|qemu-aarch64)$")
 endif()
 
 # rueckgabe_skip_code(): gives every test of the tree SKIP_RETURN_CODE 77, in
-# place of any code of its own. CTest takes the code test by test, and
+# place of any code of its own, and the label linux-tools where
+# tests/ci/linux-tools names it. CTest takes the code test by test, and
 # CMake sets a test's properties only from the test's own folder: the names
 # go to a file that CTest reads after every folder's tests (the test include
 # file of a folder added last). Call it once, at the end of the top
@@ -56,9 +57,29 @@ function(rueckgabe_skip_code)
     get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
     list(APPEND folders ${subfolders})
   endwhile()
+  # And the label linux-tools on each test tests/ci/linux-tools names: the
+  # tests a Windows-host preset leaves out.
+  set(list ${PROJECT_SOURCE_DIR}/tests/ci/linux-tools)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} patterns REGEX "^[^#]")
+  set(labelled)
+  foreach(name IN LISTS names)
+    string(REGEX REPLACE "^\\[==\\[(.*)\\]==\\]$" "\\1" test "${name}")
+    foreach(pattern IN LISTS patterns)
+      if(test MATCHES "^(${pattern})$")
+        list(APPEND labelled "${name}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
   list(JOIN names " " names)
+  set(code "set_tests_properties(${names} PROPERTIES SKIP_RETURN_CODE ${RUECKGABE_SKIP_CODE})\n")
+  if(labelled)
+    list(JOIN labelled " " labelled)
+    string(APPEND code "set_tests_properties(${labelled} PROPERTIES LABELS linux-tools)\n")
+  endif()
   set(file ${CMAKE_BINARY_DIR}/skip-code/skip-code.cmake)
-  file(WRITE ${file} "set_tests_properties(${names} PROPERTIES SKIP_RETURN_CODE ${RUECKGABE_SKIP_CODE})\n")
+  file(WRITE ${file} "${code}")
   add_subdirectory(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/skip-code ${CMAKE_BINARY_DIR}/skip-code)
 endfunction()
 
