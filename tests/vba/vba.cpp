@@ -9,8 +9,8 @@
 
 #include <oleauto.h>
 
-#include "guarded_buffer.h"
 #include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's
+#include "guarded_buffer.h"
 
 namespace vba {
 namespace {
