@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include <oleauto.h>
-
 #include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's
+
 #include "guarded_buffer.h"
 
 namespace vba {
