@@ -573,19 +573,22 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
     in_context(other, "text of code page %u", row.page);
     check_value(m, utf8(row.text), row.text, wcslen(row.text), part.data, part.size, bytes);
   }
-  // A cell holds 32,767 characters: one more is #VALUE!.
-  for (int extra = 0; extra < 2; ++extra) {
+  // A cell holds 32,767 characters: one more is #VALUE!. The most letters
+  // whose result fits, then one more.
+  constexpr size_t kCellLetters = (32767 - RUECKGABE_TAG_SIZE) / 2;
+  for (size_t extra = 0; extra < 2; ++extra) {
     wide_text t{};
-    add_repeated(t, L'a', static_cast<size_t>(16374 + extra));
+    add_repeated(t, L'a', kCellLetters + extra);
     vba::value argument = vba::string_value(t.data, t.size);
     called cell = call(m, "RueckgabewertZelle", &argument, 1);
     if (extra == 0) {
       ok(cell.how == vba::outcome::done && cell.result.kind == vba::type::string &&
-             SysStringLen(cell.result.text) == 32766,
-         "RueckgabewertZelle of 16374 letters: %s", cell.how == vba::outcome::done ? "not its String" : "an error");
+             SysStringLen(cell.result.text) == 2 * kCellLetters + RUECKGABE_TAG_SIZE,
+         "RueckgabewertZelle of %u letters: %s", static_cast<unsigned>(kCellLetters),
+         cell.how == vba::outcome::done ? "not its String" : "an error");
     } else {
       ok(cell.how == vba::outcome::done && strcmp(vba::shown(cell.result), "Error 2015") == 0,
-         "RueckgabewertZelle of 16375 letters: %s, not #VALUE!",
+         "RueckgabewertZelle of %u letters: %s, not #VALUE!", static_cast<unsigned>(kCellLetters + 1),
          cell.how == vba::outcome::done ? "a String" : "an error");
     }
   }
