@@ -573,22 +573,41 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
     in_context(other, "text of code page %u", row.page);
     check_value(m, utf8(row.text), row.text, wcslen(row.text), part.data, part.size, bytes);
   }
-  // A cell holds 32,767 characters: one more is #VALUE!. The most letters
-  // whose result fits, then one more.
-  constexpr size_t kCellLetters = (32767 - RUECKGABE_TAG_SIZE) / 2;
-  for (size_t extra = 0; extra < 2; ++extra) {
+  // A cell holds 32,767 characters: a result of that many is its String, one
+  // more is #VALUE!. A result of n letters is 2n characters and the tag's, so
+  // where the code page has a letter of two bytes (three characters of the
+  // result) both sizes are made; elsewhere the nearer one of the tag's parity.
+  static const wchar_t kTwoByteLetters[] = {L'\u00E9', L'\u65E5'};
+  wchar_t two_bytes = 0;
+  for (wchar_t letter : kTwoByteLetters) {
+    char held[4];
+    BOOL lossy = FALSE;
+    if (two_bytes == 0 && WideCharToMultiByte(CP_ACP, 0, &letter, 1, held, sizeof held, nullptr,
+                                              GetACP() == CP_UTF8 ? nullptr : &lossy) == 2 && !lossy) {
+      two_bytes = letter;
+    }
+  }
+  for (size_t size = 32767; size <= 32768; ++size) {
     wide_text t{};
-    add_repeated(t, L'a', kCellLetters + extra);
+    size_t rest = size - RUECKGABE_TAG_SIZE;
+    if (rest % 2 == 1 && two_bytes != 0) {
+      add_repeated(t, two_bytes, 1);
+      rest -= 3;
+    } else if (rest % 2 == 1) {
+      rest = size == 32767 ? rest - 1 : rest + 1;
+    }
+    add_repeated(t, L'a', rest / 2);
     vba::value argument = vba::string_value(t.data, t.size);
     called cell = call(m, "RueckgabewertZelle", &argument, 1);
-    if (extra == 0) {
+    unsigned made = static_cast<unsigned>(rest + (t.size > rest / 2 ? 3 : 0) + RUECKGABE_TAG_SIZE);
+    if (size == 32767) {
       ok(cell.how == vba::outcome::done && cell.result.kind == vba::type::string &&
-             SysStringLen(cell.result.text) == 2 * kCellLetters + RUECKGABE_TAG_SIZE,
-         "RueckgabewertZelle of %u letters: %s", static_cast<unsigned>(kCellLetters),
+             SysStringLen(cell.result.text) == made,
+         "RueckgabewertZelle of a result of %u characters: %s", made,
          cell.how == vba::outcome::done ? "not its String" : "an error");
     } else {
       ok(cell.how == vba::outcome::done && strcmp(vba::shown(cell.result), "Error 2015") == 0,
-         "RueckgabewertZelle of %u letters: %s, not #VALUE!", static_cast<unsigned>(kCellLetters + 1),
+         "RueckgabewertZelle of a result of %u characters: %s, not #VALUE!", made,
          cell.how == vba::outcome::done ? "a String" : "an error");
     }
   }
