@@ -262,7 +262,7 @@ void bound_cases(const library& under) {
   fill(buffer.base, 'q', static_cast<size_t>(buffer.end - buffer.base));
   {
     in_context(row, "page-aligned, no NUL");
-    call_gives(under, buffer.end - kInputBound, kInputBound, "takes at most 16 MiB");
+    call_gives(under, buffer.end - kInputBound, kInputBound, "takes at most the bound");
   }
   size_t nul_places[1 + sizeof kPastTheBound / sizeof kPastTheBound[0]] = {kNoNul};
   for (size_t i = 0; i < sizeof kPastTheBound / sizeof kPastTheBound[0]; ++i) {
@@ -276,7 +276,7 @@ void bound_cases(const library& under) {
       if (nul_past != kNoNul) {
         end[-1] = '\0';
       }
-      call_gives(under, start, kInputBound, "takes at most 16 MiB");
+      call_gives(under, start, kInputBound, "takes at most the bound");
       end[-1] = 'q';
     }
   }

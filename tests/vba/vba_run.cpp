@@ -621,7 +621,7 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
     answer(want, t.data, RUECKGABE_INPUT_BOUND, static_cast<int>(RUECKGABE_INPUT_BOUND));
     vba::value argument = vba::string_value(t.data, t.size);
     called c = call(m, "Rueckgabewert", &argument, 1);
-    ok(result_is(c, want.data, want.size), "Rueckgabewert of 16 MiB and 8 letters: %u characters (error %ld), not %u",
+    ok(result_is(c, want.data, want.size), "Rueckgabewert of the bound and 8 letters: %u characters (error %ld), not %u",
        c.how == vba::outcome::done ? SysStringLen(c.result.text) : 0U, c.error, static_cast<unsigned>(want.size));
   }
   // The Windows-1252 route gives the same on every system.
