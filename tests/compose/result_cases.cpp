@@ -125,7 +125,8 @@ void result_cases(const library& under) {
   BSTR abc = call(under, "abc");
   ok(abc != nullptr && SysStringByteLen(abc) == sizeof kAbc - 1 && sizeof kAbc - 1 == 3 + kTagSize + 3 &&
          same_bytes(abc, kAbc, sizeof kAbc - 1),
-     "abc is the %u bytes of RUECKGABE_ABC_RESULT, not %u bytes", static_cast<unsigned>(sizeof kAbc - 1), abc == nullptr ? 0 : SysStringByteLen(abc));
+     "abc is the %u bytes of RUECKGABE_ABC_RESULT, not %u bytes", static_cast<unsigned>(sizeof kAbc - 1),
+     abc == nullptr ? 0 : SysStringByteLen(abc));
   SysFreeString(abc);
   call_gives(under, "hello", 5, "hello");
   call_gives(under, nullptr, 0, "null is the tag alone");

@@ -582,8 +582,10 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
   for (wchar_t letter : kTwoByteLetters) {
     char held[4];
     BOOL lossy = FALSE;
-    if (two_bytes == 0 && WideCharToMultiByte(CP_ACP, 0, &letter, 1, held, sizeof held, nullptr,
-                                              GetACP() == CP_UTF8 ? nullptr : &lossy) == 2 && !lossy) {
+    if (two_bytes == 0 &&
+        WideCharToMultiByte(CP_ACP, 0, &letter, 1, held, sizeof held, nullptr,
+                            GetACP() == CP_UTF8 ? nullptr : &lossy) == 2 &&
+        !lossy) {
       two_bytes = letter;
     }
   }
@@ -621,7 +623,8 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
     answer(want, t.data, RUECKGABE_INPUT_BOUND, static_cast<int>(RUECKGABE_INPUT_BOUND));
     vba::value argument = vba::string_value(t.data, t.size);
     called c = call(m, "Rueckgabewert", &argument, 1);
-    ok(result_is(c, want.data, want.size), "Rueckgabewert of the bound and 8 letters: %u characters (error %ld), not %u",
+    ok(result_is(c, want.data, want.size),
+       "Rueckgabewert of the bound and 8 letters: %u characters (error %ld), not %u",
        c.how == vba::outcome::done ? SysStringLen(c.result.text) : 0U, c.error, static_cast<unsigned>(want.size));
   }
   // The Windows-1252 route gives the same on every system.
