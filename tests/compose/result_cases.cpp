@@ -123,9 +123,10 @@ void result_cases(const library& under) {
   // checks too, rather than to this file's oracle alone.
   constexpr char kAbc[] = RUECKGABE_ABC_RESULT;
   BSTR abc = call(under, "abc");
-  ok(abc != nullptr && SysStringByteLen(abc) == sizeof kAbc - 1 && sizeof kAbc - 1 == 24 &&
+  ok(abc != nullptr && SysStringByteLen(abc) == sizeof kAbc - 1 && sizeof kAbc - 1 == 3 + kTagSize + 3 &&
          same_bytes(abc, kAbc, sizeof kAbc - 1),
-     "abc is the 24 bytes of RUECKGABE_ABC_RESULT, not %u bytes", abc == nullptr ? 0 : SysStringByteLen(abc));
+     "abc is the %u bytes of RUECKGABE_ABC_RESULT, not %u bytes", static_cast<unsigned>(sizeof kAbc - 1),
+     abc == nullptr ? 0 : SysStringByteLen(abc));
   SysFreeString(abc);
   call_gives(under, "hello", 5, "hello");
   call_gives(under, nullptr, 0, "null is the tag alone");
@@ -262,7 +263,7 @@ void bound_cases(const library& under) {
   fill(buffer.base, 'q', static_cast<size_t>(buffer.end - buffer.base));
   {
     in_context(row, "page-aligned, no NUL");
-    call_gives(under, buffer.end - kInputBound, kInputBound, "takes at most 16 MiB");
+    call_gives(under, buffer.end - kInputBound, kInputBound, "takes at most the bound");
   }
   size_t nul_places[1 + sizeof kPastTheBound / sizeof kPastTheBound[0]] = {kNoNul};
   for (size_t i = 0; i < sizeof kPastTheBound / sizeof kPastTheBound[0]; ++i) {
@@ -276,7 +277,7 @@ void bound_cases(const library& under) {
       if (nul_past != kNoNul) {
         end[-1] = '\0';
       }
-      call_gives(under, start, kInputBound, "takes at most 16 MiB");
+      call_gives(under, start, kInputBound, "takes at most the bound");
       end[-1] = 'q';
     }
   }

@@ -53,7 +53,8 @@ void caller_view_cases(const library& under) {
   WCHAR back[32] = {};
   const int wide_size = MultiByteToWideChar(kCodePage, 0, reinterpret_cast<const char*>(result), bytes, back,
                                             sizeof back / sizeof back[0] - 1);
-  ok(wide_size == 24, "the result is %d characters in Windows-1252, not 24", wide_size);
+  constexpr int kAbcSize = sizeof RUECKGABE_ABC_RESULT - 1;
+  ok(wide_size == kAbcSize, "the result is %d characters in Windows-1252, not %d", wide_size, kAbcSize);
   ok(reads_as(back, RUECKGABE_ABC_RESULT), "the result reads as '%s'", narrow(back).text);
   SysFreeString(result);
 }

@@ -19,6 +19,7 @@
 
 #include <string.h>  // NOLINT(modernize-deprecated-headers): msvcrt.dll's
 
+#include "contract.h"
 #include "harness.h"
 #include "vba.h"
 
@@ -442,13 +443,48 @@ bool result_is(const called& c, const wchar_t* want, size_t size) {
          memcmp(c.result.text, want, size * sizeof(wchar_t)) == 0;
 }
 
+// The tag as a String holds it: its bytes read as Windows-1252.
+void add_tag(wide_text& to) {
+  wchar_t tag[RUECKGABE_TAG_SIZE];
+  constexpr int kSize = RUECKGABE_TAG_SIZE;
+  int size = MultiByteToWideChar(1252, 0, RUECKGABE_TAG, kSize, tag, kSize);
+  add(to, tag, size > 0 ? static_cast<size_t>(size) : 0);
+}
+
 // The DLL's answer to a text of `bytes` bytes, after `part`: the tag as
 // Windows-1252 and the run counted in 16 bits.
 void answer(wide_text& to, const wchar_t* part, size_t size, int bytes) {
   add(to, part, size);
-  add(to, L" DLL R\u00FCckgabewert ");
+  add_tag(to);
   auto run = static_cast<int16_t>(bytes & 0xFFFF);
   add_repeated(to, L'#', run > 0 ? static_cast<size_t>(run) : 0);
+}
+
+// The DLL's answer to "abc", byte for byte.
+constexpr char kAbc[] = "abc" RUECKGABE_TAG "###";
+
+void add_number(wide_text& to, size_t n) {
+  wchar_t digits[24];
+  size_t at = sizeof digits / sizeof digits[0];
+  do {
+    digits[--at] = static_cast<wchar_t>(L'0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  add(to, digits + at, sizeof digits / sizeof digits[0] - at);
+}
+
+// Bytes as RueckgabeDemo shows them: ASCII as it is, the others as <hex>.
+void add_shown(wide_text& to, const char* bytes, size_t size) {
+  static const wchar_t kHex[] = L"0123456789ABCDEF";
+  for (size_t i = 0; i < size; ++i) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 32 && b < 127) {
+      add_repeated(to, static_cast<wchar_t>(b), 1);
+    } else {
+      const wchar_t hex[] = {L'<', kHex[b >> 4], kHex[b & 15], L'>'};
+      add(to, hex, 4);
+    }
+  }
 }
 
 // A text a user of each language would type, with the bytes its code page
@@ -537,19 +573,43 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
     in_context(other, "text of code page %u", row.page);
     check_value(m, utf8(row.text), row.text, wcslen(row.text), part.data, part.size, bytes);
   }
-  // A cell holds 32,767 characters: one more is #VALUE!.
-  for (int extra = 0; extra < 2; ++extra) {
+  // A cell holds 32,767 characters: a result of that many is its String, one
+  // more is #VALUE!. A result of n letters is 2n characters and the tag's, so
+  // where the code page has a letter of two bytes (three characters of the
+  // result) both sizes are made; elsewhere the nearer one of the tag's parity.
+  static const wchar_t kTwoByteLetters[] = {L'\u00E9', L'\u65E5'};
+  wchar_t two_bytes = 0;
+  for (wchar_t letter : kTwoByteLetters) {
+    char held[4];
+    BOOL lossy = FALSE;
+    if (two_bytes == 0 &&
+        WideCharToMultiByte(CP_ACP, 0, &letter, 1, held, sizeof held, nullptr,
+                            GetACP() == CP_UTF8 ? nullptr : &lossy) == 2 &&
+        !lossy) {
+      two_bytes = letter;
+    }
+  }
+  for (size_t size = 32767; size <= 32768; ++size) {
     wide_text t{};
-    add_repeated(t, L'a', static_cast<size_t>(16374 + extra));
+    size_t rest = size - RUECKGABE_TAG_SIZE;
+    if (rest % 2 == 1 && two_bytes != 0) {
+      add_repeated(t, two_bytes, 1);
+      rest -= 3;
+    } else if (rest % 2 == 1) {
+      rest = size == 32767 ? rest - 1 : rest + 1;
+    }
+    add_repeated(t, L'a', rest / 2);
     vba::value argument = vba::string_value(t.data, t.size);
     called cell = call(m, "RueckgabewertZelle", &argument, 1);
-    if (extra == 0) {
+    unsigned made = static_cast<unsigned>(rest + (t.size > rest / 2 ? 3 : 0) + RUECKGABE_TAG_SIZE);
+    if (size == 32767) {
       ok(cell.how == vba::outcome::done && cell.result.kind == vba::type::string &&
-             SysStringLen(cell.result.text) == 32766,
-         "RueckgabewertZelle of 16374 letters: %s", cell.how == vba::outcome::done ? "not its String" : "an error");
+             SysStringLen(cell.result.text) == made,
+         "RueckgabewertZelle of a result of %u characters: %s", made,
+         cell.how == vba::outcome::done ? "not its String" : "an error");
     } else {
       ok(cell.how == vba::outcome::done && strcmp(vba::shown(cell.result), "Error 2015") == 0,
-         "RueckgabewertZelle of 16375 letters: %s, not #VALUE!",
+         "RueckgabewertZelle of a result of %u characters: %s, not #VALUE!", made,
          cell.how == vba::outcome::done ? "a String" : "an error");
     }
   }
@@ -558,12 +618,13 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
   // where the two agree) is enough, at 16 MiB a run.
   if (page == 1251) {
     wide_text t{};
-    add_repeated(t, L'a', 16777216 + 8);
+    add_repeated(t, L'a', RUECKGABE_INPUT_BOUND + 8);
     wide_text want{};
-    answer(want, t.data, 16777216, 16777216);
+    answer(want, t.data, RUECKGABE_INPUT_BOUND, static_cast<int>(RUECKGABE_INPUT_BOUND));
     vba::value argument = vba::string_value(t.data, t.size);
     called c = call(m, "Rueckgabewert", &argument, 1);
-    ok(result_is(c, want.data, want.size), "Rueckgabewert of 16 MiB and 8 letters: %u characters (error %ld), not %u",
+    ok(result_is(c, want.data, want.size),
+       "Rueckgabewert of the bound and 8 letters: %u characters (error %ld), not %u",
        c.how == vba::outcome::done ? SysStringLen(c.result.text) : 0U, c.error, static_cast<unsigned>(want.size));
   }
   // The Windows-1252 route gives the same on every system.
@@ -605,18 +666,16 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
       {"every byte from 01 to FF", every, 255, 255},
       {"a zero inside", reinterpret_cast<const uint8_t*>("ab\0cd"), 5, 2},
   };
-  static const char kTag[] =
-      " DLL R\xFC"
-      "ckgabewert ";
+  static const char kTag[] = RUECKGABE_TAG;
   for (const bytes_case& row : kBytes) {
     vba::value argument = vba::bytes_value(row.bytes, row.size);
     called c = call(m, "RueckgabewertBytes", &argument, 1);
-    size_t want_size = static_cast<size_t>(row.kept) + 18 + static_cast<size_t>(row.kept);
+    size_t want_size = static_cast<size_t>(row.kept) + RUECKGABE_TAG_SIZE + static_cast<size_t>(row.kept);
     auto* want = static_cast<uint8_t*>(allocate(want_size));
     memcpy(want, row.bytes == nullptr ? reinterpret_cast<const uint8_t*>("") : row.bytes,
            static_cast<size_t>(row.kept));
-    memcpy(want + row.kept, kTag, 18);
-    memset(want + row.kept + 18, '#', static_cast<size_t>(row.kept));
+    memcpy(want + row.kept, kTag, RUECKGABE_TAG_SIZE);
+    memset(want + row.kept + RUECKGABE_TAG_SIZE, '#', static_cast<size_t>(row.kept));
     bool same_bytes = c.how == vba::outcome::done && c.result.kind == vba::type::bytes && c.result.bytes.dimensioned &&
                       c.result.bytes.lower == 0 && static_cast<size_t>(c.result.bytes.upper + 1) == want_size &&
                       memcmp(c.result.bytes.data, want, want_size) == 0;
@@ -632,8 +691,9 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
     called c = call(m, "RueckgabewertBytes", &argument, 1);
     vba::limit_storage(m, -1);
     answered_whole = c.how == vba::outcome::done && c.result.kind == vba::type::bytes && c.result.bytes.dimensioned &&
-                     c.result.bytes.upper == 23 && memcmp(c.result.bytes.data, "abc", 3) == 0 &&
-                     memcmp(c.result.bytes.data + 3, kTag, 18) == 0;
+                     static_cast<size_t>(c.result.bytes.upper) + 1 == sizeof kAbc - 1 &&
+                     memcmp(c.result.bytes.data, "abc", 3) == 0 &&
+                     memcmp(c.result.bytes.data + 3, kTag, RUECKGABE_TAG_SIZE) == 0;
     ok(answered_whole || (c.how == vba::outcome::error && c.error == 7),
        "RueckgabewertBytes(abc) with %d arrays' storage: error %ld (%s), not 7", granted, c.error,
        c.description != nullptr ? c.description : vba::shown(c.result));
@@ -643,11 +703,15 @@ void values(vba::module* m, unsigned page, const wchar_t* kit, bool win64) {
   vba::printed(m);
   called demo = call(m, "RueckgabeDemo", nullptr, 0);
   const char* said = vba::printed(m);
-  static const char kDemo[] =
-      "abc DLL R\xC3\xBC"
-      "ckgabewert ###\nRueckgabeDemo: OK, the DLL answered exactly: 24 bytes, abc DLL "
-      "R<FC>ckgabewert ### (<FC> is the u-umlaut), from ";
-  ok(demo.how == vba::outcome::done && strncmp(said, kDemo, sizeof kDemo - 1) == 0 &&
+  wide_text shown{};
+  answer(shown, L"abc", 3, 3);
+  add(shown, L"\nRueckgabeDemo: OK, the DLL answered exactly: ");
+  add_number(shown, sizeof kAbc - 1);
+  add(shown, L" bytes, ");
+  add_shown(shown, kAbc, sizeof kAbc - 1);
+  add(shown, L" (<FC> is the u-umlaut), from ");
+  const char* demo_says = utf8(shown.data, shown.size);
+  ok(demo.how == vba::outcome::done && strncmp(said, demo_says, strlen(demo_says)) == 0 &&
          strstr(said, "\\rueckgabe.dll\n") != nullptr,
      "RueckgabeDemo says: %s", said);
 }
@@ -759,11 +823,12 @@ void answered(vba::module* m, const wchar_t* kit, const char* mode, bool win64) 
   if (strcmp(mode, "wrong") == 0) {
     called demo = call(m, "RueckgabeDemo", nullptr, 0);
     const char* said = vba::printed(m);
-    ok(demo.how == vba::outcome::done &&
-           strstr(said,
-                  "\nRueckgabeDemo: WRONG, the DLL answered 7 bytes, wrong<05>!, not abc DLL R<FC>ckgabewert ###, "
-                  "from ") != nullptr &&
-           strstr(said, "ckgabewert ###, from Z:\\") != nullptr && strstr(said, "\\answers\\") != nullptr,
+    wide_text verdict{};
+    add(verdict, L"\nRueckgabeDemo: WRONG, the DLL answered 7 bytes, wrong<05>!, not ");
+    add_shown(verdict, kAbc, sizeof kAbc - 1);
+    add(verdict, L", from Z:\\");
+    ok(demo.how == vba::outcome::done && strstr(said, utf8(verdict.data, verdict.size)) != nullptr &&
+           strstr(said, "\\answers\\") != nullptr,
        "RueckgabeDemo of a wrong answer says: %s", said);
     return;
   }
@@ -798,7 +863,9 @@ void route(vba::module* m, const wchar_t* kit, bool try_arm64, const wchar_t* wa
   ok(says_fallback == (fell_back && native == 0xAA64 && !hide), "LoadRueckgabe's fallback said or not: %s", said);
   vba::value argument = text(L"abc");
   called c = call(m, "Rueckgabewert", &argument, 1);
-  ok(result_is(c, L"abc DLL R\u00FCckgabewert ###", 24), "Rueckgabewert(abc) after the route: %s", text_of(c.result));
+  wide_text abc{};
+  answer(abc, L"abc", 3, 3);
+  ok(result_is(c, abc.data, abc.size), "Rueckgabewert(abc) after the route: %s", text_of(c.result));
 }
 
 // Lines that cannot run where this runs, each with its reason: the text of
