@@ -20,9 +20,9 @@ function(rueckgabe_architecture_lines out)
   set(${out} "${rows}" PARENT_SCOPE)
 endfunction()
 
-# rueckgabe_architecture(PREFIX COLUMN REGEX): sets PREFIX_<name> to each
-# field of the first row whose COLUMN matches REGEX, and PREFIX_FOUND.
-function(rueckgabe_architecture prefix column regex)
+# rueckgabe_architecture_table(ROWS NAMES AT COLUMN): the rows, the column
+# names and COLUMN's index among them.
+function(rueckgabe_architecture_table rows_out names_out at_out column)
   rueckgabe_architecture_lines(rows)
   list(POP_FRONT rows names)
   string(REPLACE "|" ";" names "${names}")
@@ -30,6 +30,15 @@ function(rueckgabe_architecture prefix column regex)
   if(at EQUAL -1)
     message(FATAL_ERROR "${RUECKGABE_ARCHITECTURES} has no column ${column}")
   endif()
+  set(${rows_out} "${rows}" PARENT_SCOPE)
+  set(${names_out} "${names}" PARENT_SCOPE)
+  set(${at_out} ${at} PARENT_SCOPE)
+endfunction()
+
+# rueckgabe_architecture(PREFIX COLUMN REGEX): sets PREFIX_<name> to each
+# field of the first row whose COLUMN matches REGEX, and PREFIX_FOUND.
+function(rueckgabe_architecture prefix column regex)
+  rueckgabe_architecture_table(rows names at ${column})
   foreach(row IN LISTS rows)
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields ${at} field)
@@ -46,13 +55,7 @@ endfunction()
 
 # rueckgabe_architecture_column(OUT COLUMN): COLUMN's fields, row by row.
 function(rueckgabe_architecture_column out column)
-  rueckgabe_architecture_lines(rows)
-  list(POP_FRONT rows names)
-  string(REPLACE "|" ";" names "${names}")
-  list(FIND names ${column} at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${RUECKGABE_ARCHITECTURES} has no column ${column}")
-  endif()
+  rueckgabe_architecture_table(rows names at ${column})
   set(fields)
   foreach(row IN LISTS rows)
     string(REPLACE "|" ";" row "${row}")
